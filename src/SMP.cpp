@@ -1,0 +1,3 @@
+#include "Quindalor.h"
+
+void rp_init() {}  // stand-in until the thread pool is built

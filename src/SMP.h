@@ -1,0 +1,4 @@
+// Thread pool and split points.
+#pragma once
+
+void rp_init();

@@ -1,0 +1,75 @@
+// Lookup tables and hash keys, built once at start-up by InitArrays and
+// read-only afterwards.
+#pragma once
+
+#include <cstdint>
+
+// constant square numberings of the rotated occupancies
+extern const uint8_t Left90[64], Left45[64], Right45[64];
+extern const int SHIFT[64];
+extern const uint64_t FileArray[8], RankArray[8];
+
+#define LIGHT 0x55aa55aa55aa55aaULL
+#define DARK 0xaa55aa55aa55aa55ULL
+#define NOTa 0xfefefefefefefefeULL
+#define NOTh 0x7f7f7f7f7f7f7f7fULL
+#define Ranks2to6 0xffffffffff00ULL
+#define Ranks2to6NOTa 0xfefefefefe00ULL
+#define Ranks2to6NOTab 0xfcfcfcfcfc00ULL
+#define rRanks2to6NOTh 0x7f7f7f7f7f00ULL
+#define Ranks2to6NOTgh 0x3f3f3f3f3f00ULL
+#define Ranks3to7 0xffffffffffff0000ULL
+#define Ranks3to7NOTa 0xfefefefefe0000ULL
+#define Ranks3to7NOTab 0xfcfcfcfcfc0000ULL
+#define Ranks3to7NOTh 0x7f7f7f7f7f0000ULL
+#define Ranks3to7NOTgh 0x3f3f3f3f3f0000ULL
+#define Rank2NOTa 0xfe00ULL
+#define Rank2NOTh 0x7f00ULL
+#define Rank7NOTa 0xfe000000000000ULL
+#define Rank7NOTh 0x7f000000000000ULL
+#define F1G1 0x60ULL
+#define C1D1 0xcULL
+#define B1C1D1 0xeULL
+#define F8G8 0x6000000000000000ULL
+#define C8D8 0xc00000000000000ULL
+#define B8C8D8 0xe00000000000000ULL
+
+extern uint64_t SqSet[64], SqClear[64];
+extern uint64_t SetL90[64], ClearL90[64], SetL45[64], ClearL45[64], SetR45[64], ClearR45[64];
+// LineShift[t][s] is 1 + the line's first bit number, but 63 (not SHIFT's 64)
+// on the one-square diagonals h8 (t = 0) and a8 (t = 1): LineMask is empty
+// there, and a shift by 64 would be undefined.
+extern int LineShift[4][64];
+extern uint64_t LineMask[4][64][64];
+extern uint64_t AttN[64], AttK[64], AttPw[64], AttPb[64];
+extern uint64_t DIAG[64], ORTHO[64], NON_DIAG[64], NON_ORTHO[64];
+extern int8_t LINE[64][64];
+extern uint64_t INTERPOSE[64][64], EVADE[64][64];
+extern uint64_t IsolatedFiles[8], FilesLeft[8], FilesRight[8];
+extern uint64_t InFrontW[8], InFrontB[8], NotInFrontW[8], NotInFrontB[8];
+extern uint64_t PassedPawnW[64], PassedPawnB[64], OpenFileW[64], OpenFileB[64];
+extern uint64_t ProtectedPawnW[64], ProtectedPawnB[64], ConnectedPawns[64];
+extern uint64_t DOUBLED[64], LEFT2[64], LONG_DIAG[64];
+extern uint64_t QuadrantBKwtm[64], QuadrantBKbtm[64], QuadrantWKwtm[64], QuadrantWKbtm[64];
+extern uint64_t ShepherdWK[64], ShepherdBK[64];
+
+// build tables, read only by InitArrays
+extern int LEFT54[64], RIGHT54[64], LEFT09[64], LENGTH[64], WHERE[64];
+
+// hash keys
+extern uint64_t ZOBRIST[16][64], ZobristCastling[16], ZobristEP[8], ZobristWTM;
+extern uint64_t randkey;
+
+void InitArrays();
+void InitZobrist();
+uint16_t RAND16();
+uint64_t GET_RAND();
+
+// Sliding attacks from s for the occupancy of position P (a typePOS pointer).
+#define AttL45(P, s) LineMask[0][s][((P)->OccupiedL45 >> LineShift[0][s]) & 077]
+#define AttR45(P, s) LineMask[1][s][((P)->OccupiedR45 >> LineShift[1][s]) & 077]
+#define AttRank(P, s) LineMask[2][s][((P)->OccupiedBW >> LineShift[2][s]) & 077]
+#define AttFile(P, s) LineMask[3][s][((P)->OccupiedL90 >> LineShift[3][s]) & 077]
+#define AttB(P, s) (AttL45(P, s) | AttR45(P, s))
+#define AttR(P, s) (AttRank(P, s) | AttFile(P, s))
+#define AttQ(P, s) (AttB(P, s) | AttR(P, s))

@@ -1,0 +1,3 @@
+#include "Quindalor.h"
+
+void EvalHashClear() {}  // stand-in until the evaluation cache is built

@@ -1,0 +1,4 @@
+// Evaluation driver and its cache.
+#pragma once
+
+void EvalHashClear();

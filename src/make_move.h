@@ -1,0 +1,51 @@
+// Making and taking back moves.
+#pragma once
+
+#include <cstdint>
+
+struct TP;
+
+// White moves made on thread 0; every 4096th one runs the stop test.
+extern uint64_t NODE_CHECK;
+
+// castling rights a move keeps, by each of its two squares
+extern const uint8_t CastleTable[64];
+// promoted man by move kind (4 knight ... 7 queen); a bishop is given as the
+// light-square code and turned into the dark one on a dark square
+extern const uint8_t PromW[8], PromB[8];
+// by file: the squares beside a pawn that has just made a double step, from
+// which an enemy pawn could take it en passant (fourth rank for a White pawn,
+// fifth rank for a Black one)
+extern const uint64_t WhiteEP[8], BlackEP[8];
+
+// Play a pseudo-legal move of the side to move; the routine's colour must be
+// the side to move. These count a node; MakeWhite on thread 0 also drives
+// the periodic stop test.
+void MakeWhite(struct TP *POSITION, uint32_t move);
+void MakeBlack(struct TP *POSITION, uint32_t move);
+// Take back the last move made in POSITION; the routine's colour is the side
+// that made it.
+void UndoWhite(struct TP *POSITION, uint32_t move);
+void UndoBlack(struct TP *POSITION, uint32_t move);
+// For use outside the search: plays the move for the side to move without
+// counting a node and without ever reaching the stop test.
+void Make(struct TP *POSITION, uint32_t move);
+// Takes back the last move, whichever side made it.
+void Undo(struct TP *POSITION, uint32_t move);
+
+// The castling rook's move from rfr to rto on the board alone (square array,
+// bitboards, occupancies). A toggle: making and taking back call it alike,
+// with the squares in the same or the opposite order.
+template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int rto)
+{
+  typedef Side<W> S;
+  const uint64_t both = SqSet[rfr] | SqSet[rto];
+  POSITION->bitboard[S::Occ] ^= both;
+  POSITION->bitboard[S::R] ^= both;
+  POSITION->OccupiedBW ^= both;
+  POSITION->OccupiedL90 ^= SetL90[rfr] | SetL90[rto];
+  POSITION->OccupiedL45 ^= SetL45[rfr] | SetL45[rto];
+  POSITION->OccupiedR45 ^= SetR45[rfr] | SetR45[rto];
+  POSITION->sq[rfr] = 0;
+  POSITION->sq[rto] = S::R;
+}

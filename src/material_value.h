@@ -1,0 +1,4 @@
+// Material table.
+#pragma once
+
+void InitMaterialValue();

@@ -1,0 +1,169 @@
+// Runs the built engine as a child process and talks to it through pipes,
+// as a GUI would: lines to its standard input, lines from its standard output.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+class EngineProcess
+{
+public:
+  EngineProcess()
+  {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+      return;
+    pid_ = fork();
+    if (pid_ == 0)
+    {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+      execl(TALVORN_BINARY, TALVORN_BINARY, (char *)nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_engine_ = in[1];
+    from_engine_ = out[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  ~EngineProcess()
+  {
+    CloseInput();
+    if (pid_ > 0 && !exited_)
+    {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (from_engine_ >= 0)
+      close(from_engine_);
+  }
+
+  // Writes one command line (a newline is added).
+  void Send(const std::string &line) { Write(line + "\n"); }
+  // Writes raw bytes, for lines without newline or huge lines.
+  void Write(const std::string &bytes)
+  {
+    sent_ = true;
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+      ssize_t n = write(to_engine_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0)
+        return;
+      done += (size_t)n;
+    }
+  }
+
+  void CloseInput()
+  {
+    if (to_engine_ >= 0)
+      close(to_engine_);
+    to_engine_ = -1;
+  }
+
+  // Next output line without its newline; false on end of output or timeout.
+  bool ReadLine(std::string &line, int timeout_ms = 10000)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true)
+    {
+      size_t nl = pending_.find('\n');
+      if (nl != std::string::npos)
+      {
+        line = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        return true;
+      }
+      int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                     deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0)
+        return false;
+      struct pollfd pfd = {from_engine_, POLLIN, 0};
+      if (poll(&pfd, 1, left) <= 0)
+        return false;
+      char buf[4096];
+      ssize_t n = read(from_engine_, buf, sizeof buf);
+      if (n <= 0)
+        return false;
+      pending_.append(buf, (size_t)n);
+    }
+  }
+
+  // Lines up to and including the first that begins with prefix (every line
+  // read when it never comes).
+  std::vector<std::string> ReadUntil(const std::string &prefix, int timeout_ms = 10000)
+  {
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadLine(line, timeout_ms))
+    {
+      lines.push_back(line);
+      if (line.compare(0, prefix.size(), prefix) == 0)
+        break;
+    }
+    return lines;
+  }
+
+  // Every line until the engine closes its output.
+  std::vector<std::string> ReadAll(int timeout_ms = 10000)
+  {
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadLine(line, timeout_ms))
+      lines.push_back(line);
+    return lines;
+  }
+
+  // Reads the three start-up banner lines and returns them. The banner is not
+  // flushed on its own, so when nothing has been sent yet an "isready" brings
+  // it out (its "readyok" is read and dropped).
+  std::vector<std::string> ReadBanner()
+  {
+    bool prod = !sent_;
+    if (prod)
+      Send("isready");
+    std::vector<std::string> lines;
+    std::string line;
+    for (int i = 0; i < 3 && ReadLine(line); i++)
+      lines.push_back(line);
+    if (prod)
+      ReadLine(line);
+    return lines;
+  }
+
+  // Exit status, or -1 when the engine is still running after timeout_ms
+  // (or died by a signal).
+  int WaitExit(int timeout_ms = 10000)
+  {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+      int status;
+      pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_)
+      {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(2000);
+    }
+    return -1;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int to_engine_ = -1, from_engine_ = -1;
+  bool exited_ = false;
+  bool sent_ = false;
+  std::string pending_;
+};

@@ -1,0 +1,44 @@
+// The colour-flipped twin of a FEN position: ranks mirrored, colours, side to
+// move, castling rights and en-passant square exchanged.
+#pragma once
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline std::string FlipFEN(const std::string &fen)
+{
+  std::istringstream in(fen);
+  std::string placement, side, castling, ep, rest;
+  in >> placement >> side >> castling >> ep;
+  std::getline(in, rest);
+
+  std::vector<std::string> ranks;
+  std::string rank;
+  for (char c : placement + "/")
+    if (c == '/')
+      ranks.push_back(rank), rank.clear();
+    else
+      rank += std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
+                                             : (char)std::toupper((unsigned char)c);
+  std::string flipped;
+  for (int r = (int)ranks.size() - 1; r >= 0; r--)
+    flipped += ranks[r] + (r ? "/" : "");
+
+  std::string rights;
+  for (char c : std::string("KQkq"))
+  {
+    const char was = std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
+                                                    : (char)std::toupper((unsigned char)c);
+    if (castling.find(was) != std::string::npos)
+      rights += c;
+  }
+  if (rights.empty())
+    rights = "-";
+
+  if (ep != "-" && ep.size() == 2)
+    ep[1] = (char)('1' + '8' - ep[1]);
+
+  return flipped + " " + (side == "w" ? "b" : "w") + " " + rights + " " + ep + rest;
+}

@@ -1,0 +1,476 @@
+// Move lists: ordering keys, the quiet-list sort, the order and words of the
+// capture, quiet and evasion lists for both colours, and move-path counts
+// (perft) through the generators.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "perft.h"
+
+namespace
+{
+using perft::Code;
+using perft::FromFEN;
+using perft::Text;
+
+// One list entry as the tests name it: the move text, and the whole word
+// when the test pins it (0 = only the text is checked).
+struct Entry
+{
+  std::string text;
+  uint32_t word = 0;
+};
+
+std::vector<uint32_t> Words(typeMoveList *list, typeMoveList *end)
+{
+  EXPECT_EQ(end->move, 0u) << "list not ended by a 0 entry";
+  std::vector<uint32_t> w;
+  for (typeMoveList *m = list; m < end; m++)
+    w.push_back(m->move);
+  return w;
+}
+
+void ExpectList(const std::vector<uint32_t> &got, const std::vector<Entry> &want,
+                const std::string &what)
+{
+  std::string gotText;
+  for (uint32_t w : got)
+    gotText += Text(w) + " ";
+  ASSERT_EQ(got.size(), want.size()) << what << ": " << gotText;
+  for (size_t i = 0; i < want.size(); i++)
+  {
+    EXPECT_EQ(Text(got[i]), want[i].text) << what << " entry " << i << ": " << gotText;
+    if (want[i].word)
+    {
+      EXPECT_EQ(got[i], want[i].word) << what << " entry " << i << " (" << want[i].text << ")";
+    }
+  }
+}
+
+std::vector<uint32_t> Captures(typePOS *POSITION, uint64_t mask = ~0ULL)
+{
+  typeMoveList list[MOVE_LIST_SIZE];
+  return Words(list, CaptureMoves(POSITION, list, mask));
+}
+
+std::vector<uint32_t> Quiet(typePOS *POSITION)
+{
+  typeMoveList list[MOVE_LIST_SIZE];
+  return Words(list, OrdinaryMoves(POSITION, list));
+}
+
+std::vector<uint32_t> Evasions(typePOS *POSITION, uint64_t mask = ~0ULL)
+{
+  typeMoveList list[MOVE_LIST_SIZE];
+  return Words(list, EvasionMoves(POSITION, list, mask));
+}
+
+// History of thread 0 at its start value, so that quiet keys are known.
+void FlatHistory() { std::fill(&HISTORY[0][0][0], &HISTORY[0][0][0] + 16 * 64, (uint16_t)0x0800); }
+
+uint32_t W(uint32_t word, const char *text, uint32_t kind = 0) { return word | Code(text, kind); }
+
+// ---- ordering keys
+
+TEST(GenKeys, CaptureValueWords)
+{
+  EnsureTables();
+  struct Case
+  {
+    int attacker, victim;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {wEnumP, bEnumQ, 0xd0200000}, {wEnumK, bEnumQ, 0xcb000000}, {wEnumN, bEnumBL, 0xbf100000},
+      {wEnumR, bEnumN, 0xb5000000}, {wEnumP, bEnumP, 0xb0100000}, {wEnumQ, bEnumQ, 0xcc100000},
+      {bEnumBD, wEnumR, 0xc6200000}, {bEnumK, wEnumP, 0xab000000}, {bEnumQ, wEnumP, 0xac000000},
+      // non-capturing evasions: the king first, then pawn down to queen, marked
+      {wEnumK, 0, 0x07000000}, {bEnumP, 0, 0x06008000}, {wEnumN, 0, 0x05008000},
+      {bEnumBD, 0, 0x04008000}, {wEnumR, 0, 0x03008000}, {bEnumQ, 0, 0x02008000},
+      // kings, own men and the two colour codes are never keyed
+      {wEnumQ, bEnumK, 0}, {bEnumP, wEnumK, 0}, {wEnumN, wEnumP, 0}, {bEnumR, bEnumQ, 0},
+      {wEnumOcc, bEnumP, 0}, {bEnumOcc, wEnumP, 0}, {wEnumP, bEnumOcc, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(CAPTURE_VALUE[c.attacker][c.victim], c.word) << c.attacker << " x " << c.victim;
+
+  // the two bishop codes key alike, as attacker and as victim
+  int nonzero = 0;
+  uint32_t lowestCapture = ~0u, highestEvasion = 0;
+  for (int a = 0; a < 16; a++)
+    for (int v = 0; v < 16; v++)
+    {
+      const uint32_t w = CAPTURE_VALUE[a][v];
+      nonzero += w != 0;
+      if (w && v)
+        lowestCapture = std::min(lowestCapture, w);
+      if (!v)
+        highestEvasion = std::max(highestEvasion, w);
+      if ((a & 7) == wEnumBL)
+      {
+        EXPECT_EQ(w, CAPTURE_VALUE[a + 1][v]) << a << " x " << v;
+      }
+      if ((v & 7) == wEnumBL)
+      {
+        EXPECT_EQ(w, CAPTURE_VALUE[a][v + 1]) << a << " x " << v;
+      }
+    }
+  EXPECT_EQ(nonzero, 98);
+  EXPECT_GT(lowestCapture, highestEvasion);
+
+  // the picker's class bits: a knight takes a bishop as an even trade, a
+  // rook taking a knight loses a class
+  EXPECT_NE(CAPTURE_VALUE[wEnumN][bEnumBD] & 0x300000, 0u);
+  EXPECT_EQ(CAPTURE_VALUE[wEnumR][bEnumN] & 0x300000, 0u);
+}
+
+// ---- SortOrdinary
+
+TEST(GenSort, DropsAndSorts)
+{
+  struct Case
+  {
+    const char *what;
+    std::vector<uint32_t> in;  // the range; its terminator is appended
+    uint32_t s1, s2, s3;
+    std::vector<uint32_t> out;  // the range and the terminator afterwards
+  };
+  const Case cases[] = {
+      {"only the last dropped",
+       {0x08000111, 0x09000222, 0x07000333}, 0x333, 0, 0,
+       {0x09000222, 0x08000111, 0, 0}},
+      {"every entry dropped",
+       {0x08000111, 0x09000222}, 0x222, 0x111, 0,
+       {0, 0, 0}},
+      {"nothing dropped: descending words, marker first on equal keys",
+       {0x08000111, 0x08008222, 0x09000333, 0x08000444}, 0, 0, 0,
+       {0x09000333, 0x08008222, 0x08000444, 0x08000111, 0}},
+      {"dropped inside and at the end",
+       {0x05000001, 0x06000002, 0x07000003, 0x04000004}, 0x4, 0x2, 0,
+       {0x07000003, 0x05000001, 0, 0, 0}},
+      {"dropped at the front, the tail closes up",
+       {0x01000005, 0x03000006, 0x02000007}, 0, 0, 0x5,
+       {0x03000006, 0x02000007, 0, 0}},
+      {"a single entry", {0x08000111}, 0x222, 0, 0, {0x08000111, 0}},
+      {"an empty range", {}, 0x111, 0, 0, {0}},
+  };
+  for (const Case &c : cases)
+  {
+    std::vector<typeMoveList> list;
+    for (uint32_t w : c.in)
+      list.push_back({w});
+    list.push_back({0});
+    SortOrdinary(list.data(), list.data() + c.in.size(), c.s1, c.s2, c.s3);
+    std::vector<uint32_t> got;
+    for (const typeMoveList &m : list)
+      got.push_back(m.move);
+    EXPECT_EQ(got, c.out) << c.what;
+  }
+}
+
+// ---- append order of each generator, for both colours
+
+TEST(GenOrder, StartPositionQuietLists)
+{
+  FlatHistory();
+  // the double push before the single one, pawns by file, then the knights
+  const char *white[] = {"a2a4", "a2a3", "b2b4", "b2b3", "c2c4", "c2c3", "d2d4",
+                         "d2d3", "e2e4", "e2e3", "f2f4", "f2f3", "g2g4", "g2g3",
+                         "h2h4", "h2h3", "b1a3", "b1c3", "g1f3", "g1h3"};
+  const char *black[] = {"a7a5", "a7a6", "b7b5", "b7b6", "c7c5", "c7c6", "d7d5",
+                         "d7d6", "e7e5", "e7e6", "f7f5", "f7f6", "g7g5", "g7g6",
+                         "h7h5", "h7h6", "b8a6", "b8c6", "g8f6", "g8h6"};
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  for (int colour = 0; colour < 2; colour++)
+  {
+    typePOS *POSITION = FromFEN(start + (colour ? " b" : " w") + " KQkq - 0 1");
+    std::vector<Entry> want;
+    for (const char *t : colour ? black : white)
+      want.push_back({t, W(0x08000000, t)});
+    ExpectList(Quiet(POSITION), want, colour ? "black" : "white");
+    // the mask is cut to the enemy men: nothing captures an own man
+    EXPECT_TRUE(Captures(POSITION).empty());
+  }
+}
+
+// Bitboards are scanned from a1 upward for both colours, so the Black list
+// of a mirrored position is not the mirror of the White list.
+TEST(GenOrder, CaptureListsScanFromA1ForBothColours)
+{
+  struct Case
+  {
+    const char *fen;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      // knights by square, each by target square, the king last
+      {"4k3/8/1p6/4p3/2N5/p7/3n4/1N2K3 w - - 0 1",
+       {{"b1d2", W(0xb7100000, "b1d2")}, {"b1a3", W(0xaf000000, "b1a3")},
+        {"c4d2"}, {"c4a3"}, {"c4e5"}, {"c4b6"}, {"e1d2", W(0xb3000000, "e1d2")}}},
+      {"1n2k3/3N4/P7/2n5/4P3/1P6/8/4K3 b - - 0 1",
+       {{"c5b3"}, {"c5e4"}, {"c5a6"}, {"c5d7", W(0xb7100000, "c5d7")},
+        {"b8a6"}, {"b8d7"}, {"e8d7", W(0xb3000000, "e8d7")}}},
+      // en passant by the pawn on the h side first; pawn captures toward
+      // file a before those toward file h
+      {"4k3/8/8/2PpP3/8/2n1r3/3P4/7K w - d6 0 1",
+       {{"e5d6", W(0xb0100000, "e5d6", FlagEP)}, {"c5d6", W(0xb0100000, "c5d6", FlagEP)},
+        {"d2c3", W(0xb8200000, "d2c3")}, {"d2e3", W(0xc8200000, "d2e3")}}},
+      {"7k/3p4/2N1R3/8/2pPp3/8/8/7K b - d3 0 1",
+       {{"e4d3", W(0xb0100000, "e4d3", FlagEP)}, {"c4d3", W(0xb0100000, "c4d3", FlagEP)},
+        {"d7c6", W(0xb8200000, "d7c6")}, {"d7e6", W(0xc8200000, "d7e6")}}},
+  };
+  for (const Case &c : cases)
+    ExpectList(Captures(FromFEN(c.fen)), c.want, c.fen);
+}
+
+// ---- captures
+
+TEST(GenCaptures, Promotions)
+{
+  struct Case
+  {
+    const char *fen;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      // queen push, then the knight push when it checks (b8 reaches c6, a8
+      // does not), then the captures toward file a
+      {"r7/1P6/2k5/8/8/8/8/4K3 w - - 0 1",
+       {{"b7b8q", W(0xd8000000, "b7b8", FlagPromQ)}, {"b7b8n", W(0xc2000000, "b7b8", FlagPromN)},
+        {"b7a8q", W(0xf0200000, "b7a8", FlagPromQ)}}},
+      {"r7/1Pk5/8/8/8/8/8/4K3 w - - 0 1",
+       {{"b7b8q"}, {"b7a8q", W(0xf0200000, "b7a8", FlagPromQ)},
+        {"b7a8n", W(0xe2200000, "b7a8", FlagPromN)}}},
+      {"4k3/8/8/8/8/2K5/1p6/R7 b - - 0 1",
+       {{"b2b1q", W(0xd8000000, "b2b1", FlagPromQ)}, {"b2b1n", W(0xc2000000, "b2b1", FlagPromN)},
+        {"b2a1q", W(0xf0200000, "b2a1", FlagPromQ)}}},
+      // no capture round the board edge from the a and h files; a pawn
+      // capture onto the last rank comes only as a promotion
+      {"4k3/P6r/8/8/8/8/8/4K3 w - - 0 1", {{"a7a8q"}}},
+      {"4k3/r6P/8/8/8/8/8/4K3 w - - 0 1", {{"h7h8q"}}},
+      {"2n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+       {{"b7b8q"}, {"b7c8q", W(0xe0200000, "b7c8", FlagPromQ)}}},
+  };
+  for (const Case &c : cases)
+    ExpectList(Captures(FromFEN(c.fen)), c.want, c.fen);
+}
+
+TEST(GenCaptures, TargetMask)
+{
+  // Black knight on f2 defended by the pawn on g3, Black knight on a4 that
+  // White does not attack
+  typePOS *POSITION = FromFEN("4k3/1P6/8/3pP3/n7/6p1/5n2/4K3 w - d6 0 1");
+  // the king takes a defended man: the search rejects it after making it
+  ExpectList(Captures(POSITION), {{"e5d6"}, {"e1f2", W(0xb3000000, "e1f2")}, {"b7b8q"}}, "all");
+  // targets that nothing attacks leave only en passant and promotions
+  ExpectList(Captures(POSITION, SqSet[A4]), {{"e5d6"}, {"b7b8q"}}, "a4 only");
+  // the mask is cut to enemy men: empty squares and own men add nothing
+  ExpectList(Captures(POSITION, SqSet[A4] | SqSet[E2] | SqSet[B7] | SqSet[F6]),
+             {{"e5d6"}, {"b7b8q"}}, "a4 with own and empty squares");
+}
+
+// ---- quiet moves
+
+TEST(GenQuiet, CastlingPushesAndPromotions)
+{
+  FlatHistory();
+  struct Case
+  {
+    const char *fen;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      // g1 attacked: no short castling; the attacked b1 does not stop the
+      // long one
+      {"4k3/8/8/8/8/n6n/8/R3K2R w KQ - 0 1",
+       {{"e1c1", W(0x08000000, "e1c1", FlagOO)}, {"a1b1"}, {"a1c1"}, {"a1d1"}, {"a1a2"},
+        {"h1f1"}, {"h1g1"}, {"h1h2"}, {"e1d1"}, {"e1f1"}, {"e1d2"}, {"e1e2"}}},
+      {"r3k2r/8/N6N/8/8/8/8/4K3 b kq - 0 1",
+       {{"e8c8", W(0x08000000, "e8c8", FlagOO)}, {"a8a7"}, {"a8b8"}, {"a8c8"}, {"a8d8"},
+        {"h8h7"}, {"h8f8"}, {"h8g8"}, {"e8d7"}, {"e8e7"}, {"e8d8"}, {"e8f8"}}},
+      {"1n2k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1",
+       {{"e1g1", W(0x08000000, "e1g1", FlagOO)}, {"a1a2"}, {"a1a3"}, {"a1a4"}, {"a1a5"},
+        {"a1a6"}, {"a1a7"}, {"a1a8"}, {"h1f1"}, {"h1g1"}, {"h1h2"}, {"h1h3"}, {"h1h4"},
+        {"h1h5"}, {"h1h6"}, {"h1h7"}, {"h1h8"}, {"e1d1"}, {"e1f1"}, {"e1d2"}, {"e1e2"},
+        {"e1f2"}, {"b1d2"}, {"b1a3"}, {"b1c3"}}},
+      // a single push under a blocked double push; a blocked pawn adds nothing;
+      // the king avoids d2, which the pawn on c3 attacks
+      {"4k3/8/8/8/p7/2p5/P1P5/4K3 w - - 0 1",
+       {{"a2a3"}, {"e1d1"}, {"e1f1"}, {"e1e2"}, {"e1f2"}}},
+      // a knight on g8 would check the king on f6: that one is a capture-list move
+      {"8/6P1/5k2/8/8/8/8/4K3 w - - 0 1",
+       {{"e1d1"}, {"e1f1"}, {"e1d2"}, {"e1e2"}, {"e1f2"},
+        {"g7g8r", W(0x08000000, "g7g8", FlagPromR)}, {"g7g8b", W(0x08000000, "g7g8", FlagPromB)}}},
+      {"7r/6P1/k7/8/8/8/8/4K3 w - - 0 1",
+       {{"e1d1"}, {"e1f1"}, {"e1d2"}, {"e1e2"}, {"e1f2"},
+        {"g7g8n", W(0x08000000, "g7g8", FlagPromN)}, {"g7g8r"}, {"g7g8b"},
+        {"g7h8n", W(0x08000000, "g7h8", FlagPromN)}, {"g7h8r"}, {"g7h8b"}}},
+      // a knight on b1 would check the king on a3
+      {"4k3/8/8/8/8/K7/1p5R/8 b - - 0 1",
+       {{"e8d7"}, {"e8e7"}, {"e8f7"}, {"e8d8"}, {"e8f8"}, {"b2b1r"}, {"b2b1b"}}},
+      {"4k3/8/8/8/8/7K/1p6/2R5 b - - 0 1",
+       {{"e8d7"}, {"e8e7"}, {"e8f7"}, {"e8d8"}, {"e8f8"}, {"b2b1n"}, {"b2b1r"}, {"b2b1b"},
+        {"b2c1n"}, {"b2c1r"}, {"b2c1b"}}},
+  };
+  for (const Case &c : cases)
+    ExpectList(Quiet(FromFEN(c.fen)), c.want, c.fen);
+}
+
+TEST(GenQuiet, CheckMarkerAndBishopKeys)
+{
+  FlatHistory();
+  // rook c6 shields the bishop a4's line to e8; knight e4 reaches d6 and f6
+  typePOS *POSITION = FromFEN("4k3/8/2R5/8/B3N3/8/8/4K3 w - - 0 1");
+  std::vector<uint32_t> list = Quiet(POSITION);
+  auto marked = [&](const char *text) {
+    for (uint32_t w : list)
+      if (MOVE_CODE(w) == Code(text))
+        return (w & MOVE_MARKER) != 0;
+    ADD_FAILURE() << text << " not generated";
+    return false;
+  };
+  EXPECT_TRUE(marked("e4d6"));
+  EXPECT_TRUE(marked("e4f6"));
+  EXPECT_FALSE(marked("e4c5"));
+  EXPECT_TRUE(marked("c6c8"));
+  EXPECT_TRUE(marked("c6e6"));
+  EXPECT_FALSE(marked("c6c7"));  // discovers the bishop's check: not marked
+  EXPECT_FALSE(marked("c6b6"));
+  EXPECT_FALSE(marked("c6g6"));  // a bishop's check square, not a rook's
+  EXPECT_FALSE(marked("e1e2"));
+
+  // a Black pawn checks downward
+  list = Quiet(FromFEN("4k3/8/8/4p1p1/8/5K2/8/8 b - - 0 1"));
+  EXPECT_TRUE(marked("e5e4"));
+  EXPECT_TRUE(marked("g5g4"));
+  EXPECT_FALSE(marked("e8e7"));
+
+  // a bishop is keyed by the colour of its square
+  HISTORY[0][wEnumBD][D2] = 0x1234;
+  HISTORY[0][wEnumBL][E2] = 0x0777;
+  POSITION = FromFEN("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
+  std::vector<Entry> want = {{"c1b2"}, {"c1d2", W(0x12340000, "c1d2")}, {"c1a3"}, {"c1e3"},
+                             {"c1f4"}, {"c1g5"}, {"c1h6"}, {"f1e2", W(0x07770000, "f1e2")},
+                             {"f1g2"}, {"f1d3"}, {"f1h3"}, {"f1c4"}, {"f1b5"},
+                             {"f1a6"}, {"e1d1"}, {"e1d2"}, {"e1e2"}, {"e1f2"}};
+  ExpectList(Quiet(POSITION), want, "bishops");
+  FlatHistory();
+}
+
+// ---- evasions
+
+TEST(GenEvasions, ListsAndWords)
+{
+  const uint32_t KING = 0x07000000;
+  struct Case
+  {
+    const char *fen;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      // knight c3 and rook e7: only king steps, not onto d1, which the knight
+      // attacks, nor along the file, e1 behind the king included
+      {"k7/4r3/8/8/8/2n4R/4K3/8 w - - 0 1",
+       {{"e2f1", W(KING, "e2f1")}, {"e2d2"}, {"e2f2"}, {"e2d3"}, {"e2f3"}}},
+      // a pawn bars no line: f3 behind the king stays open; the undefended
+      // checker is taken by the king
+      {"k7/8/8/3p4/4K3/8/8/8 w - - 0 1",
+       {{"e4d3"}, {"e4e3"}, {"e4f3"}, {"e4d4"}, {"e4f4"}, {"e4d5", W(0xab000000, "e4d5")},
+        {"e4e5"}, {"e4f5"}}},
+      // a bishop on the same square bars f3
+      {"k7/8/8/3b4/4K3/8/8/8 w - - 0 1",
+       {{"e4d3"}, {"e4e3"}, {"e4d4"}, {"e4f4"}, {"e4d5", W(0xbb000000, "e4d5")}, {"e4e5"},
+        {"e4f5"}}},
+      // a defended checker is not taken by the king
+      {"k7/8/2p5/3p4/4K3/8/8/8 w - - 0 1",
+       {{"e4d3"}, {"e4e3"}, {"e4f3"}, {"e4d4"}, {"e4f4"}, {"e4e5"}, {"e4f5"}}},
+      // the pawn that has just made its double step is taken en passant
+      {"k7/8/8/3pP3/4K3/8/8/8 w - d6 0 1",
+       {{"e4d3"}, {"e4e3"}, {"e4f3"}, {"e4d4"}, {"e4f4"}, {"e4d5"}, {"e4f5"},
+        {"e5d6", W(0xb0100000, "e5d6", FlagEP)}}},
+      {"8/8/8/4k3/3Pp3/8/8/K7 b - d3 0 1",
+       {{"e5d4", W(0xab000000, "e5d4")}, {"e5f4"}, {"e5d5"}, {"e5f5"}, {"e5d6"}, {"e5e6"},
+        {"e5f6"}, {"e4d3", W(0xb0100000, "e4d3", FlagEP)}}},
+      // the double step uncovered a bishop: no en passant against that check
+      {"k3b3/8/8/1K1pP3/8/8/8/8 w - d6 0 1",
+       {{"b5b4"}, {"b5a5"}, {"b5c5"}, {"b5a6"}, {"b5b6"}}},
+      // an interposing push that promotes: the queen keyed and marked, the
+      // others bare
+      {"r6K/3P4/8/8/8/8/8/k7 w - - 0 1",
+       {{"h8g7", W(KING, "h8g7")}, {"h8h7", W(KING, "h8h7")},
+        {"d7d8q", W(0x06008000, "d7d8", FlagPromQ)}, {"d7d8n", Code("d7d8", FlagPromN)},
+        {"d7d8r", Code("d7d8", FlagPromR)}, {"d7d8b", Code("d7d8", FlagPromB)}}},
+      // pieces onto the checker or between, keyed by the man on the square;
+      // captures of the checker by pawns promote
+      {"1r5K/P7/B3N3/8/8/8/5R2/k7 w - - 0 1",
+       {{"h8g7"}, {"h8h7"},
+        {"a7b8q", W(0xe8200000, "a7b8", FlagPromQ)}, {"a7b8n", Code("a7b8", FlagPromN)},
+        {"a7b8r", Code("a7b8", FlagPromR)}, {"a7b8b", Code("a7b8", FlagPromB)},
+        {"e6d8", W(0x05008000, "e6d8")}, {"e6f8", W(0x05008000, "e6f8")},
+        {"a6c8", W(0x04008000, "a6c8")}, {"f2f8", W(0x03008000, "f2f8")}}},
+  };
+  for (const Case &c : cases)
+    ExpectList(Evasions(FromFEN(c.fen)), c.want, c.fen);
+
+  // destinations cut to the enemy men: the king's capture and the en-passant
+  // capture of the checking pawn stay
+  typePOS *POSITION = FromFEN("k7/8/8/3pP3/4K3/8/8/8 w - d6 0 1");
+  ExpectList(Evasions(POSITION, POSITION->bitboard[bEnumOcc]), {{"e4d5"}, {"e5d6"}},
+             "enemy men only");
+  // king steps and interpositions go, the captures of the checker stay
+  POSITION = FromFEN("1r5K/P7/B3N3/8/8/8/5R2/k7 w - - 0 1");
+  ExpectList(Evasions(POSITION, POSITION->bitboard[bEnumOcc]),
+             {{"a7b8q"}, {"a7b8n"}, {"a7b8r"}, {"a7b8b"}}, "enemy men only, pieces");
+}
+
+// ---- move-path counts
+
+struct PerftCase
+{
+  const char *name;
+  const char *fen;
+  int depth;
+  uint64_t nodes;
+};
+
+void PrintTo(const PerftCase &c, std::ostream *os) { *os << c.fen << " depth " << c.depth; }
+
+const PerftCase PERFT_CASES[] = {
+    {"StartPosition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {"CastlingAndPins", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4,
+     4085603},
+    {"RookEndgameEnPassant", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
+    {"PromotionsInCheck", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4,
+     422333},
+    {"CheckingKnight", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {"SymmetricMiddlegame",
+     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+};
+
+class PerftCounts : public ::testing::TestWithParam<PerftCase>
+{
+};
+
+TEST_P(PerftCounts, AgreeForBothColours)
+{
+  const PerftCase &c = GetParam();
+  EXPECT_EQ(perft::Perft(c.fen, c.depth), c.nodes) << c.fen;
+  const std::string mirrored = perft::MirrorFEN(c.fen);
+  EXPECT_EQ(perft::Perft(mirrored, c.depth), c.nodes) << mirrored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Perft, PerftCounts, ::testing::ValuesIn(PERFT_CASES),
+                         [](const ::testing::TestParamInfo<PerftCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PerftHelper, MirrorFEN)
+{
+  EXPECT_EQ(perft::MirrorFEN("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
+            "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1");
+  EXPECT_EQ(perft::MirrorFEN("4k3/8/8/3pP3/8/8/8/4K3 w Kq d6 3 9"),
+            "4k3/8/8/8/3Pp3/8/8/4K3 b Qk d3 3 9");
+}
+}  // namespace

@@ -1,0 +1,108 @@
+// Stored-move test: hash moves, killers and PV moves from other positions
+// are accepted only when they are pseudo-legal here.
+#include <gtest/gtest.h>
+
+#include "perft.h"
+
+namespace
+{
+using perft::Code;
+using perft::FromFEN;
+
+uint8_t StoredOK(typePOS *POSITION, uint32_t move)
+{
+  return POSITION->wtm ? WhiteOK(POSITION, move) : BlackOK(POSITION, move);
+}
+
+struct Case
+{
+  const char *fen;
+  const char *move;
+  uint32_t kind;
+  int ok;
+  const char *why;
+};
+
+const Case CASES[] = {
+    // pawn pushes
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", 0, 1, "double push"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e3", 0, 1, "single push"},
+    {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2e4", 0, 0, "double push over a man"},
+    {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", "e2e4", 0, 0, "double push onto a man"},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", "e4e6", 0, 0, "double push off the second rank"},
+    {"4k3/8/8/8/8/8/P6n/4K3 w - - 0 1", "a2h2", 0, 0, "a rook's move for a pawn"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "e7e5", 0, 1, "Black double push"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "e2e4", 0, 0, "a man of the other side"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e3e4", 0, 0, "an empty origin"},
+    // pawn captures and en passant
+    {"4k3/8/3n4/4P3/8/8/8/4K3 w - - 0 1", "e5d6", 0, 1, "capture"},
+    {"4k3/8/3n4/4P3/8/8/8/4K3 w - - 0 1", "e5d6", FlagEP, 0, "en passant without its square"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", FlagEP, 1, "en passant"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, 0, "capture onto the empty square"},
+    {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", FlagEP, 1, "Black en passant"},
+    // promotions
+    {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", FlagPromQ, 1, "promotion"},
+    {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", FlagPromN, 1, "under-promotion"},
+    {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", 0, 0, "a push onto the last rank must promote"},
+    {"4k3/8/8/8/8/8/3p4/K7 b - - 0 1", "d2d1", FlagPromQ, 1, "Black promotion"},
+    {"4k3/8/8/8/8/8/3p4/K7 b - - 0 1", "d2d1", 0, 0, "Black push must promote"},
+    // the kinds that change what making the move does belong to pawns
+    {"4k3/8/8/3QpP2/8/8/8/4K3 w - e6 0 1", "f5e6", FlagEP, 1, "en passant beside a queen"},
+    {"4k3/8/8/3QpP2/8/8/8/4K3 w - e6 0 1", "d5e6", FlagEP, 0, "en-passant kind for a queen"},
+    {"4k3/8/8/3QpP2/8/8/8/4K3 w - e6 0 1", "d5e6", 0, 1, "the same queen move"},
+    {"k7/4R3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", FlagPromQ, 0, "promotion kind for a rook"},
+    {"k7/4R3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", 0, 1, "the same rook move"},
+    {"4k3/8/8/8/3qPp2/8/8/4K3 b - e3 0 1", "d4e3", FlagEP, 0, "en-passant kind for a Black queen"},
+    {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e3", FlagPromQ, 0, "promotion kind short of the last rank"},
+    // castling
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", FlagOO, 1, "short castling"},
+    {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "e1g1", FlagOO, 0, "short castling without the right"},
+    {"4k3/4r3/8/8/8/8/8/4K2R w K - 0 1", "e1g1", FlagOO, 0, "castling out of check"},
+    {"4k3/5r2/8/8/8/8/8/4K2R w K - 0 1", "e1g1", FlagOO, 0, "castling over an attacked f1"},
+    {"4k3/6r1/8/8/8/8/8/4K2R w K - 0 1", "e1g1", FlagOO, 0, "castling onto an attacked g1"},
+    {"4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "e1g1", FlagOO, 0, "castling over a man on f1"},
+    {"4k3/8/8/8/8/8/8/4K1NR w K - 0 1", "e1g1", FlagOO, 0, "castling onto a man on g1"},
+    {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", FlagOO, 1, "long castling"},
+    {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", FlagOO, 1, "long castling, b1 attacked"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1", FlagOO, 0, "long castling over a man on b1"},
+    {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", FlagOO, 0, "long castling over an attacked d1"},
+    {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", "e8g8", FlagOO, 0, "Black castling over an attacked f8"},
+    {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", "e8c8", FlagOO, 1, "Black long castling"},
+    // pieces
+    {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1e2", 0, 0, "king onto an attacked square"},
+    {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", 0, 1, "king takes an undefended rook"},
+    {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1f1", 0, 1, "king step"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", "a1c1", 0, 0, "rook through a man"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", "a1a8", 0, 1, "rook along the file"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", "b1d2", 0, 1, "knight"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", "b1b3", 0, 0, "not a knight's move"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", "a1b1", 0, 0, "onto an own man"},
+    {"4k3/8/8/8/8/8/1P6/2B1K3 w - - 0 1", "c1a3", 0, 0, "bishop through a man"},
+    {"4k3/8/8/8/8/8/1P6/2B1K3 w - - 0 1", "c1h6", 0, 1, "bishop"},
+    {"4k3/8/8/8/8/8/1P6/3QK3 w - - 0 1", "d1h5", 0, 1, "queen on the diagonal"},
+    {"4k3/8/8/8/8/8/1P6/3QK3 w - - 0 1", "d1e2", 0, 1, "queen step"},
+    {"4k3/8/8/8/8/8/1P6/3QK3 w - - 0 1", "d1f2", 0, 0, "not a queen's move"},
+};
+
+TEST(OKMove, StoredMoves)
+{
+  for (const Case &c : CASES)
+  {
+    typePOS *POSITION = FromFEN(c.fen);
+    EXPECT_EQ(StoredOK(POSITION, Code(c.move, c.kind)), c.ok)
+        << c.why << ": " << c.move << " in " << c.fen;
+  }
+}
+
+// A move onto the enemy king's square is refused: after a move that left the
+// own king attacked, the rook could otherwise "take" it.
+TEST(OKMove, NeverOntoTheKing)
+{
+  typePOS *POSITION = FromFEN("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1");
+  Make(POSITION, Code("e2d3"));  // the bishop was pinned
+  Mobility(POSITION);
+  EXPECT_EQ(BlackOK(POSITION, Code("e7e1")), 0);
+  EXPECT_EQ(BlackOK(POSITION, Code("e7e2")), 1);
+  Undo(POSITION, Code("e2d3"));
+}
+}  // namespace
