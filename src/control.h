@@ -64,6 +64,8 @@ extern uint64_t START_CLOCK, INIT_CLOCK;
 extern int ROOT_SCORE, ROOT_DEPTH, ROOT_PREVIOUS;
 extern unsigned int ROOT_BEST_MOVE;
 extern jmp_buf J;
+// the driver waits for "stop" or "ponderhit" after a search
+extern volatile unsigned char DRIVER_WAITING;
 
 void TimeManager(int64_t T, int64_t I, int mtg);
 void TimeManagerAlternative(int64_t TOTAL, int64_t T, int64_t I, int mtg);

@@ -190,6 +190,12 @@ void ParseInput(typePOS *POSITION, char *I)
   }
   if (JUMP_IS_SET)
     return;
+  // a search waiting for its "stop" is still under way: no second one inside
+  if (DRIVER_WAITING && (Prefix(I, "go") || Prefix(I, "benchmark")))
+  {
+    SUPPRESS_INPUT = 0;
+    return;
+  }
 
   if (Exact(I, "benchmark"))
     BenchMark(POSITION, "go movetime 1000");

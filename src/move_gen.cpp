@@ -68,6 +68,17 @@ inline typeMoveList *AddQuiet(typeMoveList *LIST, const uint16 (*hist)[64], int 
   return LIST;
 }
 
+// A capture that promotes: to a queen, then to a knight when it checks.
+inline typeMoveList *CapturePromotions(typeMoveList *LIST, uint32 captureWord, int fr, int to,
+                                       uint64 oppKing)
+{
+  const uint32 word = captureWord | Code(fr, to);
+  (LIST++)->move = (word + CAPTURE_QUEEN_BONUS) | FlagPromQ;
+  if (AttN[to] & oppKing)
+    (LIST++)->move = (word + CAPTURE_KNIGHT_BONUS) | FlagPromN;
+  return LIST;
+}
+
 template <int W> typeMoveList *Captures(typePOS *POSITION, typeMoveList *LIST, uint64 mask)
 {
   using G = Gen<W>;
@@ -95,7 +106,7 @@ template <int W> typeMoveList *Captures(typePOS *POSITION, typeMoveList *LIST, u
   {
     const uint64 pawns = bitboard[G::P];
     // 3., 4. pawn captures toward file a, then toward file h; the ones onto
-    // the last rank are promotions (step 5)
+    // the last rank are promotions (step 10)
     for (b = G::Shift(pawns & NOTa, G::ShiftA) & mask & ~G::Rank8; b; BitClear(b))
     {
       to = BSF(b);
@@ -143,18 +154,12 @@ template <int W> typeMoveList *Captures(typePOS *POSITION, typeMoveList *LIST, u
       if (AttN[to] & oppKing)
         (LIST++)->move = PUSH_KNIGHT_CHECK_WORD | Code(fr, to);
     }
-    for (int side = 0; side < 2; side++)
-    {
-      if (side == 0 ? FILE(fr) == FA : FILE(fr) == FH)
-        continue;
-      to = fr + (side == 0 ? G::UpLeft : G::UpRight);
-      if (!(mask & SqSet[to]))
-        continue;
-      const uint32 word = CAPTURE_VALUE[G::P][sq[to]] | Code(fr, to);
-      (LIST++)->move = (word + CAPTURE_QUEEN_BONUS) | FlagPromQ;
-      if (AttN[to] & oppKing)
-        (LIST++)->move = (word + CAPTURE_KNIGHT_BONUS) | FlagPromN;
-    }
+    to = fr + G::UpLeft;
+    if (FILE(fr) != FA && (mask & SqSet[to]))
+      LIST = CapturePromotions(LIST, CAPTURE_VALUE[G::P][sq[to]], fr, to, oppKing);
+    to = fr + G::UpRight;
+    if (FILE(fr) != FH && (mask & SqSet[to]))
+      LIST = CapturePromotions(LIST, CAPTURE_VALUE[G::P][sq[to]], fr, to, oppKing);
   }
 
   // 11.

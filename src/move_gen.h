@@ -15,8 +15,11 @@
 #include <cstdint>
 
 // Room for a capture list followed by a quiet list, or an evasion list,
-// terminator included, in any position the position checks accept and any
-// position reached from one by moves.
+// terminator included. The largest lists found by a search over crowded
+// boards hold 224 entries in positions the set-up checks accept (nine
+// queens, five rooks) and 242 in positions reached from them by promotions
+// (fifteen queens); an evasion list stays far below, since each man can
+// reach at most the few squares between king and checker.
 #define MOVE_LIST_SIZE 256
 
 // Capture and evasion keys by [attacker code][code on the destination];
@@ -49,3 +52,19 @@ typeMoveList *EvasionMoves(struct TP *POSITION, typeMoveList *list, uint64_t mas
 // terminator the generator returned) and sorts the rest by descending entry
 // word, stably; the dropped places become 0 entries after the sorted part.
 void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32_t s1, uint32_t s2, uint32_t s3);
+
+// Checking moves for a tactical search after its captures (the side to move
+// must not be in check): discovered checks first, then direct checks that do
+// not simply hang the checking man. Captures of the men in mask (normally
+// the targets of the capture phase before) are left out, so no move comes
+// from both phases. Bare move codes, in the order found; a move that both
+// discovers and gives a direct check comes twice. Never a promotion.
+// (move_gen_tactical.cpp)
+typeMoveList *QuietChecksWhite(struct TP *POSITION, typeMoveList *LIST, uint64_t mask);
+typeMoveList *QuietChecksBlack(struct TP *POSITION, typeMoveList *LIST, uint64_t mask);
+
+// Quiet moves (no capture, castling or promotion; king steps to unattacked
+// squares only) whose learned positional gain on the calling thread is at
+// least av, keyed by that gain and sorted best first. (move_gen_tactical.cpp)
+typeMoveList *PositionalMovesWhite(struct TP *POSITION, typeMoveList *LIST, int av);
+typeMoveList *PositionalMovesBlack(struct TP *POSITION, typeMoveList *LIST, int av);

@@ -17,13 +17,24 @@ enum
 // helping at a split point can share one picker.
 typedef struct
 {
-  int phase, mask, bc;
-  uint32_t trans_move, move, exclude;
-  uint64_t TARGET;
+  int phase;  // the step to run at the next call
+  int mask;   // least positional gain wanted (check-and-gain sequence)
+  int bc;     // captures deferred to BAD_CAPS so far
+  uint32_t trans_move;  // hash move or 0; offered first, never twice from the captures
+  uint32_t move;        // read cursor into LIST (into BAD_CAPS in that phase)
+  uint32_t exclude;     // skipped by the split-point move loop; not read here
+  uint64_t TARGET;      // enemy men to capture in the tactical sequence, and the
+                        // squares its quiet checks leave out
   typeMoveList LIST[256];
-  uint32_t BAD_CAPS[64];
+  uint32_t BAD_CAPS[64];  // captures that failed the exchange test, 0-ended
 } typeNEXT;
 
 struct TP;
+// The next entry (move code, marker and key; play its low 15 bits), or 0 when
+// the sequence is over. Set up before the first call: phase (TRANS, TRANS2,
+// TRANS3 or EVADE_PHASE), trans_move, move = 0, bc = 0, TARGET, and mask for
+// TRANS3; for EVADE_PHASE the caller fills and orders LIST itself. Once 0
+// has been returned the picker must not be called again unless phase has
+// been set above POSITIONAL_GAIN_PHASE (FASE_0), which always gives 0.
 uint32_t NextWhite(struct TP *POSITION, typeNEXT *NextMove);
 uint32_t NextBlack(struct TP *POSITION, typeNEXT *NextMove);

@@ -4,7 +4,6 @@ uint64_t START_CLOCK, INIT_CLOCK;
 int ROOT_SCORE, ROOT_DEPTH, ROOT_PREVIOUS;
 unsigned int ROOT_BEST_MOVE;
 jmp_buf J;
+volatile unsigned char DRIVER_WAITING;
 
-// stand-ins until the search driver and the benchmark are built
-void Search(typePOS *) {}
-void BenchMark(typePOS *, const char *) {}
+void Search(typePOS *) {}  // stand-in until the search driver is built

@@ -400,9 +400,8 @@ void InitBitboards(typePOS *POSITION)
   if (POSITION->wtm)
     DYN->HASH ^= ZobristWTM;
 
-  // 9. the attack sets (stand-in until the evaluation driver is built: the
-  // full-window evaluation fills them there)
-  Mobility(POSITION);
+  // 9. a full-window evaluation fills the attack sets
+  Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
 
   // 10. the side to move must not be able to take the other king
   if (POSITION->wtm && AttacksEnemyKing<WHITE>(POSITION))

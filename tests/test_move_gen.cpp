@@ -425,6 +425,21 @@ TEST(GenEvasions, ListsAndWords)
              {{"a7b8q"}, {"a7b8n"}, {"a7b8r"}, {"a7b8b"}}, "enemy men only, pieces");
 }
 
+// ---- room in a list
+
+// Nine queens and five rooks crowded together: among the largest lists a
+// position the set-up checks accept can give. Positions reached from such
+// ones by promotions reach 242 entries (fifteen queens); either way the
+// lists fit MOVE_LIST_SIZE with the terminator.
+TEST(GenCapacity, CrowdedPositionFits)
+{
+  typePOS *POSITION = FromFEN("kBRnQ3/rR5R/R4Q2/3Q4/1Q4Q1/4Q3/1KQ4Q/R4Q1r w - - 0 1");
+  typeMoveList list[MOVE_LIST_SIZE];
+  typeMoveList *end = perft::AllMoves(POSITION, list);
+  EXPECT_EQ(end - list, 224);
+  EXPECT_LT(end - list, MOVE_LIST_SIZE);
+}
+
 // ---- move-path counts
 
 struct PerftCase

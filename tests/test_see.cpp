@@ -1,0 +1,115 @@
+// Static exchange test: the early exits, pinned defenders, x-rays behind the
+// mover and the men already used, kings in the exchange, for both colours.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fen_flip.h"
+#include "fixtures.h"
+
+namespace
+{
+typePOS POS;
+typeDYNAMIC PLIES[MAX_PLY_STACK];
+
+typePOS *Read(const std::string &fen)
+{
+  EnsureTables();
+  POS.DYN_ROOT = PLIES;
+  POS.DYN = PLIES + 1;
+  ReadFEN(&POS, fen.c_str());
+  return &POS;
+}
+
+int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+// "e3d5" as a move code; mirrored puts it on the other side of the board
+uint32 Code(const char *text, bool mirrored)
+{
+  const int flip = mirrored ? 56 : 0;
+  return (uint32)(((Square(text) ^ flip) << 6) | (Square(text + 2) ^ flip));
+}
+
+struct Case
+{
+  const char *what;
+  const char *fen;  // White to move; the Black case is its colour-flipped twin
+  const char *move;
+  int expected;
+};
+
+const Case CASES[] = {
+    {"knight onto a pawn-guarded square, even with a queen behind it",
+     "4k3/8/4p3/8/8/4N3/8/3QK3 w - - 0 1", "e3d5", 0},
+    {"rook onto a square only a pinned knight guards, off the pin line",
+     "4k3/8/8/8/4n3/8/R3R3/4K3 w - - 0 1", "a2d2", 1},
+    {"the pinning rook itself moves: the knight guards again",
+     "4k3/8/8/8/4n3/8/R3R3/4K3 w - - 0 1", "e2d2", 0},
+    {"the same rook move with the knight not pinned",
+     "4k3/8/8/8/4n3/8/R7/4K3 w - - 0 1", "a2d2", 0},
+    {"queen takes a pawn guarded by a pawn",
+     "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 0},
+    {"rook takes a bishop-guarded knight, queen behind the rook",
+     "7k/1b6/8/3n4/8/8/3R4/3Q3K w - - 0 1", "d2d5", 1},
+    {"rook takes a bishop-guarded knight, nothing behind",
+     "7k/1b6/8/3n4/8/8/3R4/7K w - - 0 1", "d2d5", 0},
+    {"quiet move to a square nobody attacks",
+     "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a4", 1},
+    {"king steps onto a square a bishop attacks",
+     "4k3/8/7b/8/8/8/8/4K3 w - - 0 1", "e1d2", 0},
+    {"queen takes a pawn only the king guards, a rook backs her up",
+     "4k3/R2p4/8/8/8/8/8/3QK3 w - - 0 1", "d1d7", 1},
+    {"queen takes a pawn only the king guards, the own king backs her up",
+     "4k3/2Kp4/8/8/8/8/8/3Q4 w - - 0 1", "d1d7", 1},
+    {"queen takes a pawn only the king guards, no backing",
+     "4k3/3p4/8/8/8/8/8/3QK3 w - - 0 1", "d1d7", 0},
+    // RxN BxR QxB QxQ BxQ RxB leaves the mover 175 down; the queen used in
+    // the second round must not come back through the bishop's x-ray
+    {"a man brought in by an x-ray and used at once is not counted again",
+     "3r3k/3q4/8/8/3n4/2b5/1Q6/B2R3K w - - 0 1", "d1d4", 0},
+    // knight for knight: the mover stops after the first recapture
+    {"even trade recaptured, more attackers on both sides",
+     "3rk3/8/4p3/3n4/8/4N3/8/3QK3 w - - 0 1", "e3d5", 1},
+    {"even trade recaptured without reply",
+     "4k3/8/4p3/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 1},
+};
+}  // namespace
+
+TEST(SEE, ExchangeCasesForBothColours)
+{
+  // only the squares of a move are read: a whole list entry gives the same answer
+  const uint32 entryBits = 0xbeef0000u | MOVE_MARKER | FlagPromQ;
+  for (const Case &c : CASES)
+  {
+    SCOPED_TRACE(c.what);
+    Read(c.fen);
+    EXPECT_EQ((int)WhiteSEE(&POS, Code(c.move, false)), c.expected) << "White, " << c.fen;
+    EXPECT_EQ((int)WhiteSEE(&POS, Code(c.move, false) | entryBits), c.expected) << "White, list entry";
+
+    const std::string flipped = FlipFEN(c.fen);
+    Read(flipped);
+    EXPECT_EQ((int)BlackSEE(&POS, Code(c.move, true)), c.expected) << "Black, " << flipped;
+    EXPECT_EQ((int)BlackSEE(&POS, Code(c.move, true) | entryBits), c.expected) << "Black, list entry";
+  }
+}
+
+TEST(SEE, LeavesThePositionUntouched)
+{
+  Read("3r3k/3q4/8/8/3n4/2b5/1Q6/B2R3K w - - 0 1");
+  uint8 sq[64];
+  uint64 bitboard[16], occupied[4];
+  std::memcpy(sq, POS.sq, sizeof sq);
+  std::memcpy(bitboard, POS.bitboard, sizeof bitboard);
+  const uint64 now[4] = {POS.OccupiedBW, POS.OccupiedL90, POS.OccupiedL45, POS.OccupiedR45};
+  std::memcpy(occupied, now, sizeof occupied);
+  const typeDYNAMIC dyn = *POS.DYN;
+
+  WhiteSEE(&POS, Code("d1d4", false));
+
+  EXPECT_EQ(0, std::memcmp(sq, POS.sq, sizeof sq));
+  EXPECT_EQ(0, std::memcmp(bitboard, POS.bitboard, sizeof bitboard));
+  const uint64 after[4] = {POS.OccupiedBW, POS.OccupiedL90, POS.OccupiedL45, POS.OccupiedR45};
+  EXPECT_EQ(0, std::memcmp(occupied, after, sizeof occupied));
+  EXPECT_EQ(0, std::memcmp(&dyn, POS.DYN, sizeof dyn));
+}
