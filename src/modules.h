@@ -17,5 +17,6 @@
 #include "SEE.h"
 #include "input.h"
 #include "search.h"
+#include "search_common.h"
 #include "next_move.h"
 #include "SMP.h"

@@ -6,7 +6,7 @@
 
 namespace
 {
-template <int W> uint8 StoredMoveOK(typePOS *POSITION, uint32 move)
+template <int W> uint8 PlayableStoredMove(typePOS *POSITION, uint32 move)
 {
   using S = Side<W>;
   const int to = TO(move), fr = FROM(move), kind = MOVE_KIND(move);
@@ -93,5 +93,5 @@ template <int W> uint8 StoredMoveOK(typePOS *POSITION, uint32 move)
 }
 }  // namespace
 
-uint8 WhiteOK(typePOS *POSITION, uint32 move) { return StoredMoveOK<WHITE>(POSITION, move); }
-uint8 BlackOK(typePOS *POSITION, uint32 move) { return StoredMoveOK<BLACK>(POSITION, move); }
+uint8 WhiteOK(typePOS *POSITION, uint32 move) { return PlayableStoredMove<WHITE>(POSITION, move); }
+uint8 BlackOK(typePOS *POSITION, uint32 move) { return PlayableStoredMove<BLACK>(POSITION, move); }

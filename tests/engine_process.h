@@ -94,7 +94,14 @@ public:
       char buf[4096];
       ssize_t n = read(from_engine_, buf, sizeof buf);
       if (n <= 0)
-        return false;
+      {
+        // the output ended: a last line without its newline still counts
+        if (pending_.empty())
+          return false;
+        line.swap(pending_);
+        pending_.clear();
+        return true;
+      }
       pending_.append(buf, (size_t)n);
     }
   }

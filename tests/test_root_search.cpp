@@ -1,0 +1,365 @@
+// Root driver and root iteration: fixed-depth searches of the main record,
+// run the way the search driver runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "perft.h"
+
+namespace
+{
+struct RootResult
+{
+  uint32_t move;
+  int score, depth;
+  uint64_t nodes;
+};
+
+// The legal moves of fen, found with the generators and a king test of the
+// tests' own record, apart from the main record the search uses.
+std::vector<uint32_t> LegalMoves(const char *fen)
+{
+  typePOS *POSITION = perft::FromFEN(fen);
+  typeMoveList list[MOVE_LIST_SIZE];
+  typeMoveList *end = perft::AllMoves(POSITION, list);
+  std::vector<uint32_t> legal;
+  for (typeMoveList *m = list; m < end; m++)
+  {
+    const uint32_t move = MOVE_CODE(m->move);
+    Make(POSITION, move);
+    Mobility(POSITION);
+    if (!perft::MoverInCheck(POSITION))
+      legal.push_back(move);
+    Undo(POSITION, move);
+  }
+  return legal;
+}
+
+int RootListLength()
+{
+  int n = 0;
+  while (ROOT_MOVE_LIST[n].move)
+    n++;
+  return n;
+}
+
+// A full new game, the position of fen (the start position for nullptr)
+// and the limits of "go depth <plies>" for a game search.
+void Prepare(const char *fen, int plies)
+{
+  typePOS *POSITION = ROOT_POSIZIONE0;
+  NewGame(POSITION, 1);
+  if (fen)
+    ReadFEN(POSITION, fen);
+  char go[32];
+  snprintf(go, sizeof go, "go depth %d", plies);
+  InitSearch(POSITION, go);
+  ANALYSING = 0;  // without a clock the line means analysis; play is tested here
+}
+
+// The search driver's work around the root driver: per-search state,
+// repetition history, ply stack, generation, the jump point, and the take
+// back to the root after a stop.
+RootResult RunRootDriver()
+{
+  typePOS *POSITION = ROOT_POSIZIONE0;
+  SUPPRESS_INPUT = 0;
+  NEW_GAME = 0;
+  START_CLOCK = GetClock();
+  INIT_CLOCK = (uint64_t)clock();
+  DO_OUTPUT = 0;
+  PONDER_HIT = 0;
+  ROOT_SCORE = ROOT_DEPTH = 0;
+  ROOT_BEST_MOVE = 0;
+  POSITION->StackHeight = (uint64_t)-1;
+  for (typeDYNAMIC *d = POSITION->DYN_ROOT; d <= POSITION->DYN; d++)
+    POSITION->STACK[++POSITION->StackHeight] = d->HASH;
+  NODE_CHECK = 0;
+  POSITION->nodes = 0;
+  if (POSITION->DYN != POSITION->DYN_ROOT + 1)
+    memcpy(POSITION->DYN_ROOT + 1, POSITION->DYN, sizeof(typeDYNAMIC));
+  memset(POSITION->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
+  memset(POSITION->DYN_ROOT, 0, sizeof(typeDYNAMIC));
+  POSITION->height = 0;
+  POSITION->DYN = POSITION->DYN_ROOT + 1;
+  IncrementAge();
+  ROOT_PREVIOUS = -30000;
+  EASY_MOVE = 0;
+  JUMP_IS_SET = 1;
+  POSITION->tbhits = 0;
+  if (setjmp(J) == 0)
+  {
+    if (POSITION->wtm)
+      TopWhite(POSITION);
+    else
+      TopBlack(POSITION);
+  }
+  JUMP_IS_SET = 0;
+  PREVIOUS_DEPTH = ROOT_DEPTH;
+  while (POSITION->DYN != POSITION->DYN_ROOT + 1)
+  {
+    if (POSITION->DYN->move)
+      Undo(POSITION, POSITION->DYN->move);
+    else
+    {
+      POSITION->StackHeight--;
+      POSITION->height--;
+      POSITION->wtm ^= 1;
+      POSITION->DYN--;
+      POSITION->DYN->flags = POSITION->DYN->SAVED_FLAGS;
+    }
+  }
+  SUPPRESS_INPUT = 0;
+  return {ROOT_BEST_MOVE, ROOT_SCORE, ROOT_DEPTH, POSITION->nodes};
+}
+
+RootResult SearchPosition(const char *fen, int plies)
+{
+  Prepare(fen, plies);
+  return RunRootDriver();
+}
+
+class RootSearch : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    EnsureTables();
+    // the stop test polls standard input: an empty pipe never has a command
+    ASSERT_EQ(pipe(empty_input), 0);
+    saved_input = dup(0);
+    dup2(empty_input[0], 0);
+    saved_delay = OUTPUT_DELAY;
+    saved_ponder = UCI_PONDER;
+    saved_instant = ALLOW_INSTANT_MOVE;
+    OUTPUT_DELAY = 1000000;  // no info lines during the tests
+    UCI_PONDER = 0;
+    ALLOW_INSTANT_MOVE = 1;
+  }
+
+  void TearDown() override
+  {
+    dup2(saved_input, 0);
+    close(saved_input);
+    close(empty_input[0]);
+    close(empty_input[1]);
+    OUTPUT_DELAY = saved_delay;
+    UCI_PONDER = saved_ponder;
+    ALLOW_INSTANT_MOVE = saved_instant;
+    NewGame(ROOT_POSIZIONE0, 1);  // the next test finds a fresh game
+  }
+
+  int empty_input[2];
+  int saved_input;
+  uint64_t saved_delay;
+  unsigned char saved_ponder, saved_instant;
+};
+
+const char *const BENCHMARK[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkb1r/pppp1ppp/4pn2/8/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3",
+    "rnbqkb1r/pp2pppp/1n1p4/8/2PP4/8/PP3PPP/RNBQKBNR w KQkq - 0 6",
+    "r1bq1rk1/pppp1ppp/5n2/4n3/2P5/1PN3P1/P2PPKBP/R1BQ3R b - - 0 8",
+    "r4rk1/ppqbbppp/2nppn2/8/4PP2/1NN1B3/PPP1B1PP/R2Q1RK1 w - - 1 11",
+    "r2q1rk1/1pp2ppp/p1pbb3/4P3/4NB2/8/PPP2PPP/R2QR1K1 b - - 0 13",
+    "r4rk1/3np1bp/pq1p2p1/2pP3n/6P1/2N1Bp2/PPQ1BPP1/R4RK1 w - - 0 16",
+    "rnb2r2/p1p2pk1/1p1pqn1p/P7/Q1PPp1pP/2P3P1/4PPB1/1RB1K1NR b K - 3 18",
+    "4rk1r/1b2pNbp/pq2Bn1p/1ppP4/P1p2Q2/2N4P/1P3PP1/R3K2R w KQ - 8 21",
+    "r3r1k1/2p1np1p/1p2p1pB/p1q1P3/P1P1Q3/3R3P/1P3PP1/5RK1 b - - 2 23",
+    "r2q1r1k/6np/1p1p1pp1/pNpPn3/P1P1P1P1/1PB1Q2P/5R2/5R1K w - - 0 26",
+    "2kn4/ppN1R3/3p4/6rp/2NP3n/2P5/PP5r/4KR2 b - - 4 28",
+    "r1br2k1/pp4p1/4p1Bp/4P3/2Rp3N/4n1P1/PP2P2P/R5K1 w - - 8 31",
+    "6k1/1p3pp1/p2p4/3P1P2/P1Bpn3/1P2q3/2P4P/5Q1K b - - 0 33",
+    "4q3/r4pkp/1p1P4/2n1P1p1/2Q2b2/7P/2R1B1P1/5R1K w - - 0 36",
+    "3rr1k1/p4pbp/2bN1p2/8/2B3P1/2P3Bn/P2N4/3R1K2 b - - 1 38",
+};
+
+// The best move is legal, the list holds exactly the legal moves with the
+// best one first, the exact result is in the PV table, and a second search
+// from a fresh start repeats the first one node for node.
+TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
+{
+  const int plies = 3;
+  int index = 0;
+  for (const char *fen : BENCHMARK)
+  {
+    SCOPED_TRACE(fen);
+    const std::vector<uint32_t> legal = LegalMoves(fen);
+    const RootResult first = SearchPosition(fen, plies);
+
+    EXPECT_NE(std::find(legal.begin(), legal.end(), first.move), legal.end());
+    EXPECT_EQ(first.depth, 2 * plies);
+    EXPECT_GT(first.score, -VALUE_MATE_BOUND);
+    EXPECT_LT(first.score, VALUE_MATE_BOUND);
+    EXPECT_EQ(RootListLength(), (int)legal.size());
+    EXPECT_EQ(MOVE_CODE(ROOT_MOVE_LIST[0].move), first.move);
+    EXPECT_GT(first.nodes, 0u);
+
+    const uint64_t key = ROOT_POSIZIONE0->DYN->HASH;
+    const typePVHash *bucket = PVHashTable + (key & 0xfffc);
+    const typePVHash *entry = nullptr;
+    for (int i = 0; i < 4; i++)
+      if (bucket[i].hash == key)
+        entry = bucket + i;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->move, first.move);
+    EXPECT_EQ(entry->depth, 2 * plies);
+    EXPECT_EQ(entry->Value, first.score);
+
+    const RootResult again = SearchPosition(fen, plies);
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_EQ(again.move, first.move);
+    EXPECT_EQ(again.score, first.score);
+    RecordProperty("nodes_" + std::to_string(++index), std::to_string(first.nodes));
+  }
+}
+
+// Past the full-window iterations the driver searches in aspiration windows
+// and the later root moves with zero-window scouts.
+TEST_F(RootSearch, DeeperSearchThroughAspirationWindows)
+{
+  const char *fen = "8/5pk1/6p1/8/3P4/6P1/5PK1/8 w - - 0 1";
+  const std::vector<uint32_t> legal = LegalMoves(fen);
+  const RootResult first = SearchPosition(fen, 8);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), first.move), legal.end());
+  EXPECT_EQ(first.depth, 16);
+  EXPECT_EQ(MOVE_CODE(ROOT_MOVE_LIST[0].move), first.move);
+  const RootResult again = SearchPosition(fen, 8);
+  EXPECT_EQ(again.nodes, first.nodes);
+  EXPECT_EQ(again.move, first.move);
+  EXPECT_EQ(again.score, first.score);
+  RecordProperty("nodes_deep", std::to_string(first.nodes));
+}
+
+TEST_F(RootSearch, NoLegalMoveAtTheRoot)
+{
+  const struct
+  {
+    const char *fen;
+    int score;
+  } cases[] = {
+      {"7k/8/8/8/8/8/5PPP/r5K1 w - - 0 1", -VALUE_MATE},  // White mated on the back rank
+      {"R5k1/5ppp/8/8/8/8/8/7K b - - 0 1", -VALUE_MATE},  // Black mated on the back rank
+      {"7k/8/8/8/8/8/5q2/7K w - - 0 1", 0},               // White stalemated
+      {"7k/5Q2/8/8/8/8/8/7K b - - 0 1", 0},               // Black stalemated
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    const RootResult r = SearchPosition(c.fen, 3);
+    EXPECT_EQ(r.move, 0u);
+    EXPECT_EQ(r.score, c.score);
+    EXPECT_EQ(r.depth, 0);
+    EXPECT_EQ(ROOT_MOVE_LIST[0].move, 0u);
+  }
+}
+
+TEST_F(RootSearch, FindsMateInOne)
+{
+  const struct
+  {
+    const char *fen, *mate;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    const RootResult r = SearchPosition(c.fen, 2);
+    EXPECT_EQ(perft::Text(r.move), c.mate);
+    EXPECT_EQ(r.score, VALUE_MATE - 1);
+  }
+}
+
+// A forced move is not played at once: the search runs to its limit.
+TEST_F(RootSearch, SingleLegalMoveIsSearchedToTheLimit)
+{
+  const RootResult r = SearchPosition("k7/8/8/8/8/8/1r6/K7 w - - 0 1", 3);
+  EXPECT_EQ(perft::Text(r.move), "a1b2");
+  EXPECT_EQ(r.depth, 6);
+  EXPECT_EQ(RootListLength(), 1);
+}
+
+// After the first iteration a best move that no other move came near is easy.
+TEST_F(RootSearch, EasyMoveAfterTheFirstIteration)
+{
+  const char *cases[] = {
+      "k7/8/8/8/8/8/1r6/K7 w - - 0 1",  // the only legal move
+      "k7/8/8/3q4/8/8/8/K2R4 w - - 0 1",  // the rook takes a free queen
+  };
+  for (const char *fen : cases)
+  {
+    SCOPED_TRACE(fen);
+    const RootResult r = SearchPosition(fen, 1);
+    EXPECT_EQ(r.depth, 2);
+    EXPECT_EQ(EASY_MOVE, 1);
+  }
+}
+
+// The search after one that stored an exact result for the root, as the
+// previous search of the game left it.
+struct StoredExact
+{
+  const char *what, *fen;
+  uint32_t move;
+  int stored_depth, value, previous_depth, previous_fast;
+  unsigned char ponder, allow;
+};
+
+const char *const FORCED = "k7/8/8/8/8/8/1r6/K7 w - - 0 1";  // Kxb2 is the only move
+
+RootResult SearchAfter(const StoredExact &c)
+{
+  Prepare(c.fen, 2);
+  HashExactNew(ROOT_POSIZIONE0->DYN->HASH, c.move, c.stored_depth, c.value, FLAG_EXACT);
+  PREVIOUS_DEPTH = c.previous_depth;
+  PREVIOUS_FAST = c.previous_fast;
+  UCI_PONDER = c.ponder;
+  ALLOW_INSTANT_MOVE = c.allow;
+  return RunRootDriver();
+}
+
+// The stored move is played without a search when no other move comes
+// within 50 of its score. (Needs the exclusion search, which the stand-in
+// in its place never lets through.)
+TEST_F(RootSearch, DISABLED_InstantMoveFromTheTable)
+{
+  const StoredExact c = {"all conditions hold", FORCED, perft::Code("a1b2"), 20, 100, 20, 1, 0, 1};
+  const RootResult r = SearchAfter(c);
+  EXPECT_EQ(r.move, c.move);
+  EXPECT_EQ(r.score, c.value);
+  EXPECT_EQ(r.depth, c.stored_depth);
+  EXPECT_EQ(PREVIOUS_FAST, 0);
+}
+
+// Without every condition the search runs as usual.
+TEST_F(RootSearch, NoInstantMoveUnlessEveryConditionHolds)
+{
+  const uint32_t kxb2 = perft::Code("a1b2");
+  const StoredExact cases[] = {
+      {"another move comes within 50", nullptr, perft::Code("e2e4"), 20, -20000, 20, 1, 0, 1},
+      {"the previous search was instant", FORCED, kxb2, 20, 100, 20, 0, 0, 1},
+      {"Ponder is on", FORCED, kxb2, 20, 100, 20, 1, 1, 1},
+      {"instant moves are not allowed", FORCED, kxb2, 20, 100, 20, 1, 0, 0},
+      {"the previous search was shallow", FORCED, kxb2, 20, 100, 17, 1, 0, 1},
+      {"the entry is too shallow", FORCED, kxb2, 20, 100, 27, 1, 0, 1},
+      {"a mate score", FORCED, kxb2, 20, 25000, 20, 1, 0, 1},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const RootResult r = SearchAfter(c);
+    EXPECT_EQ(r.depth, 4);
+    EXPECT_EQ(PREVIOUS_FAST, 1);
+  }
+}
+}  // namespace
