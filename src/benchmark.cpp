@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-static const char BENCHMARK_POS[16][128] = {
+const char BENCHMARK_POS[16][128] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "rnbqkb1r/pppp1ppp/4pn2/8/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3",
     "rnbqkb1r/pp2pppp/1n1p4/8/2PP4/8/PP3PPP/RNBQKBNR w KQkq - 0 6",

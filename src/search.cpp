@@ -89,7 +89,7 @@ static void BackToRoot(typePOS *POSITION)
 
 // ---------------------------------------------------------------- the driver
 
-void Search(typePOS *POSITION)
+void DriveSearch(typePOS *POSITION)
 {
   // 1. per-search state
   SUPPRESS_INPUT = 0;
@@ -128,7 +128,8 @@ void Search(typePOS *POSITION)
     }
 
   // 5. the search runs from the second ply record
-  memcpy(first + 1, POSITION->DYN, sizeof(typeDYNAMIC));
+  if (POSITION->DYN != first + 1)
+    memcpy(first + 1, POSITION->DYN, sizeof(typeDYNAMIC));
   memset(first + 2, 0, 254 * sizeof(typeDYNAMIC));
   memset(first, 0, sizeof(typeDYNAMIC));
   POSITION->height = 0;
@@ -155,6 +156,11 @@ void Search(typePOS *POSITION)
   JUMP_IS_SET = 0;
   PREVIOUS_DEPTH = ROOT_DEPTH;
   BackToRoot(POSITION);
+}
+
+void Search(typePOS *POSITION)
+{
+  DriveSearch(POSITION);
 
   // 13. the final line
   SUPPRESS_INPUT = 1;

@@ -8,10 +8,15 @@ struct TP;
 // search driver and "go" parsing
 void InitSearch(struct TP *POSITION, char *str);
 void Search(struct TP *POSITION);
+// The search without its final output: from the per-search state to the
+// take-back to the root; the result is left in ROOT_BEST_MOVE, ROOT_SCORE,
+// ROOT_DEPTH and the record's node count.
+void DriveSearch(struct TP *POSITION);
 void HaltSearch();
 void ponderhit();
 void CheckDone(struct TP *POSITION, int d);
 void BenchMark(struct TP *POSITION, const char *GoString);
+extern const char BENCHMARK_POS[16][128];
 
 // principal variation and best move
 void Information(struct TP *POSITION, int64_t x, int ALPHA, int BETA, int Value);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "board_text.h"
 #include "fixtures.h"
 #include "material_value_steps.h"
 
@@ -16,21 +17,7 @@ namespace
 typePOS POS;
 typeDYNAMIC PLY[MAX_PLY_STACK];
 
-int CodeOf(char c, int s)
-{
-  int code;
-  switch (std::tolower((unsigned char)c))
-  {
-  case 'p': code = wEnumP; break;
-  case 'n': code = wEnumN; break;
-  case 'k': code = wEnumK; break;
-  case 'b': code = ((DARK >> s) & 1) ? wEnumBD : wEnumBL; break;
-  case 'r': code = wEnumR; break;
-  case 'q': code = wEnumQ; break;
-  default: return -1;
-  }
-  return std::islower((unsigned char)c) ? code + 8 : code;
-}
+int CodeOf(char c, int s) { return PieceCodeOf(c, s); }
 
 int SquareOf(const char *t) { return (t[0] - 'a') + 8 * (t[1] - '1'); }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board_text.h"
 #include "fixtures.h"
 
 namespace
@@ -14,21 +15,7 @@ namespace
 typePOS POS;
 typeDYNAMIC PLIES[2];
 
-int CodeOf(char c, int s)
-{
-  int code;
-  switch (std::tolower((unsigned char)c))
-  {
-  case 'p': code = wEnumP; break;
-  case 'n': code = wEnumN; break;
-  case 'k': code = wEnumK; break;
-  case 'b': code = ((LIGHT >> s) & 1) ? wEnumBL : wEnumBD; break;
-  case 'r': code = wEnumR; break;
-  case 'q': code = wEnumQ; break;
-  default: return -1;
-  }
-  return std::islower((unsigned char)c) ? code + 8 : code;
-}
+int CodeOf(char c, int s) { return PieceCodeOf(c, s); }
 
 // Clears the board and the maps; the maps are filled with noise so that a
 // field Mobility forgets to write shows up.

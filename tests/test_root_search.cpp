@@ -65,58 +65,11 @@ void Prepare(const char *fen, int plies)
   ANALYSING = 0;  // without a clock the line means analysis; play is tested here
 }
 
-// The search driver's work around the root driver: per-search state,
-// repetition history, ply stack, generation, the jump point, and the take
-// back to the root after a stop.
+// The search driver up to the take-back to the root, without its output.
 RootResult RunRootDriver()
 {
   typePOS *POSITION = ROOT_POSIZIONE0;
-  SUPPRESS_INPUT = 0;
-  NEW_GAME = 0;
-  START_CLOCK = GetClock();
-  INIT_CLOCK = (uint64_t)clock();
-  DO_OUTPUT = 0;
-  PONDER_HIT = 0;
-  ROOT_SCORE = ROOT_DEPTH = 0;
-  ROOT_BEST_MOVE = 0;
-  POSITION->StackHeight = (uint64_t)-1;
-  for (typeDYNAMIC *d = POSITION->DYN_ROOT; d <= POSITION->DYN; d++)
-    POSITION->STACK[++POSITION->StackHeight] = d->HASH;
-  NODE_CHECK = 0;
-  POSITION->nodes = 0;
-  if (POSITION->DYN != POSITION->DYN_ROOT + 1)
-    memcpy(POSITION->DYN_ROOT + 1, POSITION->DYN, sizeof(typeDYNAMIC));
-  memset(POSITION->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
-  memset(POSITION->DYN_ROOT, 0, sizeof(typeDYNAMIC));
-  POSITION->height = 0;
-  POSITION->DYN = POSITION->DYN_ROOT + 1;
-  IncrementAge();
-  ROOT_PREVIOUS = -30000;
-  EASY_MOVE = 0;
-  JUMP_IS_SET = 1;
-  POSITION->tbhits = 0;
-  if (setjmp(J) == 0)
-  {
-    if (POSITION->wtm)
-      TopWhite(POSITION);
-    else
-      TopBlack(POSITION);
-  }
-  JUMP_IS_SET = 0;
-  PREVIOUS_DEPTH = ROOT_DEPTH;
-  while (POSITION->DYN != POSITION->DYN_ROOT + 1)
-  {
-    if (POSITION->DYN->move)
-      Undo(POSITION, POSITION->DYN->move);
-    else
-    {
-      POSITION->StackHeight--;
-      POSITION->height--;
-      POSITION->wtm ^= 1;
-      POSITION->DYN--;
-      POSITION->DYN->flags = POSITION->DYN->SAVED_FLAGS;
-    }
-  }
+  DriveSearch(POSITION);
   SUPPRESS_INPUT = 0;
   return {ROOT_BEST_MOVE, ROOT_SCORE, ROOT_DEPTH, POSITION->nodes};
 }
@@ -163,24 +116,6 @@ protected:
   unsigned char saved_ponder, saved_instant;
 };
 
-const char *const BENCHMARK[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkb1r/pppp1ppp/4pn2/8/2PP4/2N5/PP2PPPP/R1BQKBNR b KQkq - 1 3",
-    "rnbqkb1r/pp2pppp/1n1p4/8/2PP4/8/PP3PPP/RNBQKBNR w KQkq - 0 6",
-    "r1bq1rk1/pppp1ppp/5n2/4n3/2P5/1PN3P1/P2PPKBP/R1BQ3R b - - 0 8",
-    "r4rk1/ppqbbppp/2nppn2/8/4PP2/1NN1B3/PPP1B1PP/R2Q1RK1 w - - 1 11",
-    "r2q1rk1/1pp2ppp/p1pbb3/4P3/4NB2/8/PPP2PPP/R2QR1K1 b - - 0 13",
-    "r4rk1/3np1bp/pq1p2p1/2pP3n/6P1/2N1Bp2/PPQ1BPP1/R4RK1 w - - 0 16",
-    "rnb2r2/p1p2pk1/1p1pqn1p/P7/Q1PPp1pP/2P3P1/4PPB1/1RB1K1NR b K - 3 18",
-    "4rk1r/1b2pNbp/pq2Bn1p/1ppP4/P1p2Q2/2N4P/1P3PP1/R3K2R w KQ - 8 21",
-    "r3r1k1/2p1np1p/1p2p1pB/p1q1P3/P1P1Q3/3R3P/1P3PP1/5RK1 b - - 2 23",
-    "r2q1r1k/6np/1p1p1pp1/pNpPn3/P1P1P1P1/1PB1Q2P/5R2/5R1K w - - 0 26",
-    "2kn4/ppN1R3/3p4/6rp/2NP3n/2P5/PP5r/4KR2 b - - 4 28",
-    "r1br2k1/pp4p1/4p1Bp/4P3/2Rp3N/4n1P1/PP2P2P/R5K1 w - - 8 31",
-    "6k1/1p3pp1/p2p4/3P1P2/P1Bpn3/1P2q3/2P4P/5Q1K b - - 0 33",
-    "4q3/r4pkp/1p1P4/2n1P1p1/2Q2b2/7P/2R1B1P1/5R1K w - - 0 36",
-    "3rr1k1/p4pbp/2bN1p2/8/2B3P1/2P3Bn/P2N4/3R1K2 b - - 1 38",
-};
 
 // The best move is legal, the list holds exactly the legal moves with the
 // best one first, the exact result is in the PV table, and a second search
@@ -189,7 +124,7 @@ TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
 {
   const int plies = 3;
   int index = 0;
-  for (const char *fen : BENCHMARK)
+  for (const char *fen : BENCHMARK_POS)
   {
     SCOPED_TRACE(fen);
     const std::vector<uint32_t> legal = LegalMoves(fen);
