@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 typeHash *HashTable = nullptr;
@@ -13,6 +14,7 @@ typePVHash PVHashTable[PV_HASH_SIZE];
 namespace
 {
 constexpr uint64_t MB = 1048576;
+constexpr uint64_t LARGE_PAGE = 2 * MB;
 constexpr uint64_t MAX_ENTRIES = (uint64_t)1 << 32;  // 64 GB
 constexpr uint8_t CLEARED_AGE = 128;
 
@@ -106,6 +108,23 @@ uint64_t MachineBytes()
     return UINT64_MAX;
   return (uint64_t)pages * (uint64_t)page;
 }
+
+// Every probe lands somewhere else in the table, and with small pages nearly
+// every one would also miss the processor's address-translation cache. A
+// table of 2 MB or more therefore starts on a 2 MB boundary and is offered
+// to the system for large pages: only a hint, which changes nothing where
+// the system has no such pages.
+void *AllocateTable(uint64_t bytes)
+{
+  void *p = nullptr;
+  if (posix_memalign(&p, bytes >= LARGE_PAGE ? LARGE_PAGE : 64, (size_t)bytes) != 0)
+    return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= LARGE_PAGE)
+    madvise(p, (size_t)bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
 }  // namespace
 
 int InitHash(int mb)
@@ -133,12 +152,9 @@ int InitHash(int mb)
   FLAG_HASH_INIT = 0;
   for (; bytes >= MB; bytes >>= 1)
   {
-    void *p = nullptr;
-    if (posix_memalign(&p, 64, (size_t)bytes) == 0)
-    {
-      HashTable = (typeHash *)p;
+    HashTable = (typeHash *)AllocateTable(bytes);
+    if (HashTable)
       break;
-    }
   }
   if (!HashTable)
     ERROR_END("transposition table: not even 1 MB could be allocated\n");

@@ -4,6 +4,7 @@
 #include "Quindalor.h"
 #include "material_value_steps.h"
 
+#include <cstddef>
 #include <cstring>
 
 uint64_t NODE_CHECK = 0;
@@ -38,6 +39,15 @@ const uint64 KEEP = ~0ULL;
 const uint64 PAWN_OR_KING_KEY[16] = {0, KEEP, 0, KEEP, 0, 0, 0, 0, 0, KEEP, 0, KEEP, 0, 0, 0, 0};
 const uint64 PAWN_KEY[16] = {0, KEEP, 0, 0, 0, 0, 0, 0, 0, KEEP, 0, 0, 0, 0, 0, 0};
 
+// The carried block is copied together with the padding after it, up to the
+// attack maps: 32 bytes go as two whole 16-byte halves. The 28 bytes alone
+// are copied as two overlapping 16-byte stores, and the key updates below,
+// which read the keys straight back, would then wait for both stores
+// instead of taking the value from one of them.
+constexpr size_t CARRIED_COPY_BYTES = offsetof(typeDYNAMIC, wAtt);
+static_assert(CARRIED_COPY_BYTES >= DYN_CARRIED_BYTES && CARRIED_COPY_BYTES % 16 == 0,
+              "the carried copy must cover the carried block in whole halves");
+
 // What the two colours' make routines need beyond the shared colour traits.
 template <int W> struct MakeSideTraits
 {
@@ -63,7 +73,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
   // 2. carry keys, material, sums and the small state into the next record
   typeDYNAMIC *POS0 = POSITION->DYN;
   typeDYNAMIC *POS1 = POS0 + 1;
-  memcpy(POS1, POS0, DYN_CARRIED_BYTES);
+  memcpy(POS1, POS0, CARRIED_COPY_BYTES);
   POSITION->DYN = POS1;
 
   // 3.
@@ -204,6 +214,11 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
 
   // 13. repetition history
   POSITION->STACK[++POSITION->StackHeight] = POS1->HASH;
+
+  // 14. the new position's first look is into the transposition table:
+  //     start fetching its bucket now, so that the evaluation made in the
+  //     meantime hides the wait for memory (a hint only; it changes nothing)
+  __builtin_prefetch(HashTable + (size_t)(POS1->HASH & HashMask));
 }
 } // namespace
 

@@ -9,19 +9,17 @@
 
 namespace
 {
-// The slider on s and the enemy king see each other through exactly one man
-// when the slider's attacks A meet the king's attacks K: both rays along the
-// joining line stop at the first man, so they share a square only when that
-// man is the same one. A and K hold only the line kind (diagonals, or rank
-// and file) that joins the two; the other rays of that kind are parallel or
-// meet on the slider's or the king's own square, which neither set holds.
-inline void NoteXray(uint64 A, uint64 K, int s, uint64 &xray, uint8 *XRAY)
+// A slider on a line with the enemy king that does not attack it has at
+// least one man between them; with exactly one, that man is an x-ray square
+// (pinned, or able to uncover a check). `between` holds the occupied squares
+// strictly between the two: INTERPOSE[s][ksq] is those squares and the
+// king's, and the king's square is taken out.
+inline void NoteXray(uint64 between, int s, uint64 &xray, uint8 *XRAY)
 {
-  uint64 T = A & K;
-  if (T)
+  if (between && !(between & (between - 1)))
   {
-    xray |= T;
-    XRAY[BSF(T)] = (uint8)s;
+    xray |= between;
+    XRAY[BSF(between)] = (uint8)s;
   }
 }
 
@@ -32,6 +30,7 @@ template <int W> inline void MapPieces(typePOS *POSITION, typeDYNAMIC *DYN)
   const int ksq = S::OppKingSq(POSITION);
   const uint64 king = SqSet[ksq];
   const uint64 *bitboard = POSITION->bitboard;
+  const uint64 occupied = POSITION->OccupiedBW;
   uint8 *XRAY = S::XRAY(POSITION);
   uint64 att = S::Att(DYN), check = S::OppKcheck(DYN), xray = S::Xray(DYN);
   uint64 b, A;
@@ -53,7 +52,7 @@ template <int W> inline void MapPieces(typePOS *POSITION, typeDYNAMIC *DYN)
     if (A & king)
       check |= SqSet[s];
     else if (DIAG[s] & king)
-      NoteXray(A, AttB(POSITION, ksq), s, xray, XRAY);
+      NoteXray((INTERPOSE[s][ksq] ^ king) & occupied, s, xray, XRAY);
   }
 
   for (b = bitboard[S::R]; b; BitClear(b))
@@ -64,10 +63,9 @@ template <int W> inline void MapPieces(typePOS *POSITION, typeDYNAMIC *DYN)
     if (A & king)
       check |= SqSet[s];
     else if (ORTHO[s] & king)
-      NoteXray(A, AttR(POSITION, ksq), s, xray, XRAY);
+      NoteXray((INTERPOSE[s][ksq] ^ king) & occupied, s, xray, XRAY);
   }
 
-  // a queen is tested along the one line kind that joins her to the king
   for (b = bitboard[S::Q]; b; BitClear(b))
   {
     s = BSF(b);
@@ -75,10 +73,8 @@ template <int W> inline void MapPieces(typePOS *POSITION, typeDYNAMIC *DYN)
     att |= diag | ortho;
     if ((diag | ortho) & king)
       check |= SqSet[s];
-    else if (DIAG[s] & king)
-      NoteXray(diag, AttB(POSITION, ksq), s, xray, XRAY);
-    else if (ORTHO[s] & king)
-      NoteXray(ortho, AttR(POSITION, ksq), s, xray, XRAY);
+    else if ((DIAG[s] | ORTHO[s]) & king)
+      NoteXray((INTERPOSE[s][ksq] ^ king) & occupied, s, xray, XRAY);
   }
 
   S::Att(DYN) = att;
