@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 typeHash *HashTable = nullptr;
 uint64_t HASH_SIZE = 0, HashMask = 0, AGE = 0;
@@ -14,16 +12,9 @@ typePVHash PVHashTable[PV_HASH_SIZE];
 namespace
 {
 constexpr uint64_t MB = 1048576;
-constexpr uint64_t LARGE_PAGE = 2 * MB;
 constexpr uint64_t MAX_ENTRIES = (uint64_t)1 << 32;  // 64 GB
 constexpr uint8_t CLEARED_AGE = 128;
 
-// The four entries of Z's bucket. The mask is applied in 64 bits, so that
-// every index bit up to bit 31 counts; the result is below HASH_SIZE, so it
-// fits a size_t also where size_t has 32 bits (the table is smaller there).
-inline typeHash *Bucket(uint64_t Z) { return HashTable + (size_t)(Z & HashMask); }
-inline typePVHash *PVBucket(uint64_t Z) { return PVHashTable + (size_t)(Z & 0xfffc); }
-inline uint32_t Tag(uint64_t Z) { return (uint32_t)(Z >> 32); }
 inline int Deeper(const typeHash *e) { return e->DepthLower > e->DepthUpper ? e->DepthLower : e->DepthUpper; }
 inline unsigned Age() { return (unsigned)(AGE & 255); }
 
@@ -58,7 +49,7 @@ typePVHash *PVVictim(typePVHash *b)
 // a new entry holding only a lower bound, or only an upper bound
 void NewLower(typeHash *e, uint64_t Z, int move, int depth, int Value, uint8_t flags)
 {
-  e->hash = Tag(Z);
+  e->hash = HashTag(Z);
   e->flags = flags;
   e->age = (uint8_t)Age();
   e->DepthUpper = 0;
@@ -71,7 +62,7 @@ void NewLower(typeHash *e, uint64_t Z, int move, int depth, int Value, uint8_t f
 
 void NewUpper(typeHash *e, uint64_t Z, int depth, int Value, uint8_t flags)
 {
-  e->hash = Tag(Z);
+  e->hash = HashTag(Z);
   e->flags = flags;
   e->age = (uint8_t)Age();
   e->DepthUpper = (uint8_t)depth;
@@ -99,32 +90,6 @@ void UpdateUpper(typeHash *e, int depth, int Value, uint8_t set, uint8_t clear)
   e->flags = (uint8_t)((e->flags | set) & ~clear);
 }
 
-// the physical memory of the machine; a larger table could not be cleared
-// without swapping or being killed where the system overcommits memory
-uint64_t MachineBytes()
-{
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0)
-    return UINT64_MAX;
-  return (uint64_t)pages * (uint64_t)page;
-}
-
-// Every probe lands somewhere else in the table, and with small pages nearly
-// every one would also miss the processor's address-translation cache. A
-// table of 2 MB or more therefore starts on a 2 MB boundary and is offered
-// to the system for large pages: only a hint, which changes nothing where
-// the system has no such pages.
-void *AllocateTable(uint64_t bytes)
-{
-  void *p = nullptr;
-  if (posix_memalign(&p, bytes >= LARGE_PAGE ? LARGE_PAGE : 64, (size_t)bytes) != 0)
-    return nullptr;
-#ifdef MADV_HUGEPAGE
-  if (bytes >= LARGE_PAGE)
-    madvise(p, (size_t)bytes, MADV_HUGEPAGE);
-#endif
-  return p;
-}
 }  // namespace
 
 int InitHash(int mb)
@@ -138,26 +103,14 @@ int InitHash(int mb)
   // 3. at most 2^32 entries (64 GB)
   if (bytes / sizeof(typeHash) > MAX_ENTRIES)
     bytes = MAX_ENTRIES * sizeof(typeHash);
-  // no more than a size_t can express (2 GB where size_t has 32 bits), nor
-  // more than the machine's memory
-  const uint64_t largest = (uint64_t)SIZE_MAX / 2 + 1;  // the top power of two of size_t
-  const uint64_t machine = MachineBytes();
-  while (bytes > largest || (bytes > machine && bytes > MB))
-    bytes >>= 1;
-  // 4. the old table goes first; a failing allocation is retried at half the size
+  // 4. the old table goes first; what the machine cannot give is halved
   if (FLAG_HASH_INIT)
     free(HashTable);
-  HashTable = nullptr;
-  HASH_SIZE = HashMask = 0;
-  FLAG_HASH_INIT = 0;
-  for (; bytes >= MB; bytes >>= 1)
-  {
-    HashTable = (typeHash *)AllocateTable(bytes);
-    if (HashTable)
-      break;
-  }
-  if (!HashTable)
+  void *table;
+  bytes = AllocateTable(&table, bytes, MB);
+  if (!bytes)
     ERROR_END("transposition table: not even 1 MB could be allocated\n");
+  HashTable = (typeHash *)table;
   FLAG_HASH_INIT = 1;
   HASH_SIZE = bytes / sizeof(typeHash);
   HashMask = HASH_SIZE - 4;
@@ -182,8 +135,8 @@ void IncrementAge() { AGE = (AGE + 1) & 255; }
 
 void HashLowerNew(uint64_t Z, int move, int depth, int Value)
 {
-  typeHash *b = Bucket(Z);
-  const uint32_t tag = Tag(Z);
+  typeHash *b = HashBucket(Z);
+  const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == tag && !(b[i].flags & FLAG_EXACT) && depth >= b[i].DepthLower)
     {
@@ -195,8 +148,8 @@ void HashLowerNew(uint64_t Z, int move, int depth, int Value)
 
 void HashUpperNew(uint64_t Z, int depth, int Value)
 {
-  typeHash *b = Bucket(Z);
-  const uint32_t tag = Tag(Z);
+  typeHash *b = HashBucket(Z);
+  const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == tag && !(b[i].flags & FLAG_EXACT) && depth >= b[i].DepthUpper)
     {
@@ -208,8 +161,8 @@ void HashUpperNew(uint64_t Z, int depth, int Value)
 
 void HashLowerALLNew(uint64_t Z, int move, int depth, int Value)
 {
-  typeHash *b = Bucket(Z);
-  const uint32_t tag = Tag(Z);
+  typeHash *b = HashBucket(Z);
+  const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == tag && (b[i].DepthLower == 0 || (b[i].flags & FLAG_ALL)) && depth >= b[i].DepthLower)
     {
@@ -221,8 +174,8 @@ void HashLowerALLNew(uint64_t Z, int move, int depth, int Value)
 
 void HashUpperCUTNew(uint64_t Z, int depth, int Value)
 {
-  typeHash *b = Bucket(Z);
-  const uint32_t tag = Tag(Z);
+  typeHash *b = HashBucket(Z);
+  const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == tag && (b[i].DepthUpper == 0 || (b[i].flags & FLAG_CUT)) && depth >= b[i].DepthUpper)
     {
@@ -251,8 +204,8 @@ void HashExactNew(uint64_t Z, int move, int depth, int Value, int FLAGS)
 
   // 2. the first entry of the key not deeper than the new one; the later
   // entries of the key that are not deeper are wiped and become next victims
-  typeHash *b = Bucket(Z), *e = nullptr;
-  const uint32_t tag = Tag(Z);
+  typeHash *b = HashBucket(Z), *e = nullptr;
+  const uint32_t tag = HashTag(Z);
   int i = 0;
   for (; i < 4; i++)
     if (b[i].hash == tag && depth >= Deeper(b + i))

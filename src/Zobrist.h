@@ -36,6 +36,13 @@ extern uint64_t HASH_SIZE, HashMask, AGE;
 extern unsigned char FLAG_HASH_INIT;
 extern typePVHash PVHashTable[PV_HASH_SIZE];
 
+// The four entries of a key's bucket. The mask is applied in 64 bits, so that
+// every index bit up to bit 31 counts; the result is below HASH_SIZE, so it
+// fits a size_t also where size_t has 32 bits (the table is smaller there).
+inline typeHash *HashBucket(uint64_t key) { return HashTable + (size_t)(key & HashMask); }
+inline uint32_t HashTag(uint64_t key) { return (uint32_t)(key >> 32); }
+inline typePVHash *PVBucket(uint64_t key) { return PVHashTable + (size_t)(key & 0xfffc); }
+
 int InitHash(int mb);
 void HashClear();
 void IncrementAge();

@@ -30,7 +30,7 @@ void BenchMark(typePOS *POSITION, const char *GoString)
   for (int i = 0; i < 16; i++)
   {
     char position[256];
-    snprintf(position, sizeof position, "%s %s\n", "fen", BENCHMARK_POS[i]);
+    snprintf(position, sizeof position, "%s %.127s\n", "fen", BENCHMARK_POS[i]);
     InitPosition(POSITION, position);
     // the parser cuts its text apart: a fresh copy each time, cut to fit
     char go[1024];

@@ -179,31 +179,6 @@ void TimeManagerAlternative(int64_t TOTAL, int64_t T, int64_t I, int mtg)
 
 // ---------------------------------------------------------------- "go" parsing
 
-// Move code of a "searchmoves" text; 0 when the text is not a move text.
-static uint32_t SearchMoveCode(typePOS *POSITION, const char *t)
-{
-  if (t[0] < 'a' || t[0] > 'h' || t[1] < '1' || t[1] > '8' || t[2] < 'a' || t[2] > 'h' ||
-      t[3] < '1' || t[3] > '8')
-    return 0;
-  int fr = (t[0] - 'a') + 8 * (t[1] - '1');
-  int to = (t[2] - 'a') + 8 * (t[3] - '1');
-  uint32_t move = (fr << 6) | to;
-  int pi = POSITION->sq[fr];
-  if ((pi == wEnumK || pi == bEnumK) && (fr - to == 2 || to - fr == 2))
-    move |= FlagOO;
-  if (POSITION->DYN->ep && to == POSITION->DYN->ep && (pi == wEnumP || pi == bEnumP))
-    move |= FlagEP;
-  if (t[4] == 'n')
-    move |= FlagPromN;
-  else if (t[4] == 'b')
-    move |= FlagPromB;
-  else if (t[4] == 'r')
-    move |= FlagPromR;
-  else if (t[4] == 'q')
-    move |= FlagPromQ;
-  return move;
-}
-
 void InitSearch(typePOS *POSITION, char *str)
 {
   // clocks are held to a range in which every product of the managers fits
@@ -212,7 +187,9 @@ void InitSearch(typePOS *POSITION, char *str)
   STOP = 0;
   DEPTH = 255;
   DESIRED_TIME = ABSOLUTE_TIME = NO_LIMIT;
-  DO_INFINITE = DO_PONDER = NEW_PONDERHIT = DO_SEARCH_MOVES = 0;
+  DO_INFINITE = 0;
+  DO_PONDER = 0;
+  NEW_PONDERHIT = DO_SEARCH_MOVES = 0;
   LAST_MESSAGE = 0;
   int64_t wtime = NO_LIMIT, btime = NO_LIMIT, winc = 0, binc = 0;
   int movestogo = 0;
@@ -279,7 +256,7 @@ void InitSearch(typePOS *POSITION, char *str)
     {
       // 4. a move text; texts that name no move are skipped, the list keeps
       // room for its closing 0
-      uint32_t move = SearchMoveCode(POSITION, w);
+      uint32_t move = MoveFromText(POSITION, w);
       if (move && search_moves < 255)
         SEARCH_MOVES[search_moves++] = move;
     }

@@ -35,6 +35,8 @@ extern int16_t MAX_POSITIONAL_GAIN[4][16][4096];
 
 // start-up: everything main does between the banner and the command loop
 void StartUp();
+// the six material scales at their start values (the table is not rebuilt)
+void SetDefaultScales();
 int InitPawnHash(int mb);
 void PawnHashReset();
 void ResetHistory();

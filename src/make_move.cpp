@@ -218,7 +218,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
   // 14. the new position's first look is into the transposition table:
   //     start fetching its bucket now, so that the evaluation made in the
   //     meantime hides the wait for memory (a hint only; it changes nothing)
-  __builtin_prefetch(HashTable + (size_t)(POS1->HASH & HashMask));
+  __builtin_prefetch(HashBucket(POS1->HASH));
 }
 } // namespace
 

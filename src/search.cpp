@@ -20,33 +20,7 @@ static typeMPV MPV[256];
 
 // ---------------------------------------------------------------- helpers
 
-static void EvalFull(typePOS *POSITION) { Eval(POSITION, -32767 * 65536, 32767 * 65536, 0); }
-
-// The side that has just moved left its own king attacked.
-static bool MoverInCheck(typePOS *POSITION)
-{
-  typeDYNAMIC *d = POSITION->DYN;
-  return POSITION->wtm ? (d->wAtt & SqSet[POSITION->bKsq]) != 0
-                       : (d->bAtt & SqSet[POSITION->wKsq]) != 0;
-}
-
-static bool StoredMoveOK(typePOS *POSITION, uint32_t move)
-{
-  return POSITION->wtm ? WhiteOK(POSITION, move) : BlackOK(POSITION, move);
-}
-
-// A move of the side to move that is playable and keeps its king safe; the
-// attack sets of the current record must be current.
-static bool MoveIsLegal(typePOS *POSITION, uint32_t move)
-{
-  if (!move || !StoredMoveOK(POSITION, move))
-    return false;
-  Make(POSITION, move);
-  EvalFull(POSITION);
-  bool legal = !MoverInCheck(POSITION);
-  Undo(POSITION, move);
-  return legal;
-}
+static void EvalFull(typePOS *POSITION) { Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0); }
 
 // The first legal move of the position, 0 when there is none.
 static uint32_t FirstLegalMove(typePOS *POSITION)
@@ -63,7 +37,7 @@ static uint32_t FirstLegalMove(typePOS *POSITION)
     end = OrdinaryMoves(POSITION, end);
   }
   for (typeMoveList *m = LIST; m < end; m++)
-    if (MoveIsLegal(POSITION, m->move & 0x7fff))
+    if (StoredMoveIsLegal(POSITION, m->move & 0x7fff))
       return m->move & 0x7fff;
   return 0;
 }
@@ -196,32 +170,26 @@ char *cp_mate(int Value, char *s)
   return s;
 }
 
+// The move of the PV table alone, 0 when it has none.
+static uint32_t PVTableMove(uint64_t key)
+{
+  typePVHash *pv = PVBucket(key);
+  for (int i = 0; i < 4; i++, pv++)
+    if (pv->hash == key)
+      return pv->move;
+  return 0;
+}
+
 // The move stored for a position: the PV table first, then the
 // transposition table; 0 when neither knows one.
 static uint32_t StoredMove(uint64_t key)
 {
-  typePVHash *pv = PVHashTable + (key & 0xFFFC);
-  for (int i = 0; i < 4; i++, pv++)
-    if (pv->hash == key)
-    {
-      if (pv->move)
-        return pv->move;
-      break;
-    }
-  typeHash *h = HashTable + (size_t)(key & HashMask);
+  if (uint32_t move = PVTableMove(key))
+    return move;
+  typeHash *h = HashBucket(key);
   for (int i = 0; i < 4; i++, h++)
-    if (h->hash == (uint32_t)(key >> 32))
+    if (h->hash == HashTag(key))
       return h->move;
-  return 0;
-}
-
-// The move of the PV table alone, 0 when it has none.
-static uint32_t PVTableMove(uint64_t key)
-{
-  typePVHash *pv = PVHashTable + (key & 0xFFFC);
-  for (int i = 0; i < 4; i++, pv++)
-    if (pv->hash == key)
-      return pv->move;
   return 0;
 }
 
@@ -263,7 +231,7 @@ void Information(typePOS *POSITION, int64_t x, int ALPHA, int BETA, int Value)
       break;
     keys[nkeys++] = key;
     move = StoredMove(key);
-    if (!move || !StoredMoveOK(POSITION, move) || made >= 250 || POSITION->DYN->reversible > 100)
+    if (!move || !StoredMoveOKToMove(POSITION, move) || made >= 250 || POSITION->DYN->reversible > 100)
       break;
     len += snprintf(line + len, sizeof line - len, "%s ", Notate(move, STRING1));
   }
@@ -290,7 +258,7 @@ void OutputBestMove(typePOS *POSITION)
   EvalFull(POSITION);
   uint32_t best = ROOT_BEST_MOVE;
   // a stop before any root move was scored still answers with a legal move
-  if (!best && ROOT_MOVE_LIST[0].move && MoveIsLegal(POSITION, ROOT_MOVE_LIST[0].move & 0x7fff))
+  if (!best && ROOT_MOVE_LIST[0].move && StoredMoveIsLegal(POSITION, ROOT_MOVE_LIST[0].move & 0x7fff))
     best = ROOT_MOVE_LIST[0].move & 0x7fff;
   if (!best && STOP)
     best = FirstLegalMove(POSITION);
@@ -302,7 +270,7 @@ void OutputBestMove(typePOS *POSITION)
   }
   // the position may have changed while the driver waited: a move that is
   // no longer legal is answered without a ponder move
-  if (!MoveIsLegal(POSITION, best))
+  if (!StoredMoveIsLegal(POSITION, best))
   {
     SEND("bestmove %s ponder %s\n", Notate(best, STRING1), Notate(0, STRING2));
     return;
@@ -329,7 +297,7 @@ void OutputBestMove(typePOS *POSITION)
     ponder = (POSITION->DYN + 1)->move;
   }
   // 4.
-  if (ponder && !MoveIsLegal(POSITION, ponder))
+  if (ponder && !StoredMoveIsLegal(POSITION, ponder))
     ponder = 0;
   // 5-6.
   Undo(POSITION, best);

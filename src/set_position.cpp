@@ -230,36 +230,6 @@ bool CastlingRightsStand(const typePOS *POSITION, int oo)
          !((oo & ook) && sq[H8] != bEnumR) && !((oo & ooq) && sq[A8] != bEnumR);
 }
 
-// Move text to move code: two squares a1 to h8 and, as a fifth character, a
-// lower-case promotion letter. Any other text gives 0, which is no move; the
-// board is read only once both squares are known to be on it.
-uint32 FullMove(const typePOS *POSITION, const char *text)
-{
-  const size_t length = strlen(text);
-  if (length != 4 && length != 5)
-    return 0;
-  for (int i = 0; i < 4; i += 2)
-    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8')
-      return 0;
-  const int fr = (text[0] - 'a') + 8 * (text[1] - '1');
-  const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  const int pi = POSITION->sq[fr];
-  uint32 move = (uint32)(fr << 6 | to);
-  if (move && (pi == wEnumK || pi == bEnumK) && (to - fr == 2 || fr - to == 2))
-    move |= FlagOO;
-  if (to && to == POSITION->DYN->ep && (pi == wEnumP || pi == bEnumP))
-    move |= FlagEP;
-  if (length == 5)
-    switch (text[4])
-    {
-    case 'n': move |= FlagPromN; break;
-    case 'b': move |= FlagPromB; break;
-    case 'r': move |= FlagPromR; break;
-    case 'q': move |= FlagPromQ; break;
-    default: return 0;
-    }
-  return move;
-}
 
 // A long game would run the ply stack and the repetition history over their
 // 1024 entries. Only the current position and the `reversible` positions
@@ -306,7 +276,7 @@ void PlayMoveText(typePOS *POSITION, const char *text)
   }
 
   // 2. the text must name one of them; taking a king is never a move
-  const uint32 move = FullMove(POSITION, text);
+  const uint32 move = MoveFromText(POSITION, text);
   const int victim = move ? POSITION->sq[TO(move)] : 0;
   if (!move || victim == wEnumK || victim == bEnumK || !InList(LIST, end, move))
     ERROR_END("moves? %s\n", text);
@@ -323,6 +293,37 @@ void PlayMoveText(typePOS *POSITION, const char *text)
     ERROR_END("moves? %s\n", text);
 }
 }  // namespace
+
+// Move text to move code: two squares a1 to h8 and, as a fifth character, a
+// lower-case promotion letter. Any other text gives 0, which is no move; the
+// board is read only once both squares are known to be on it.
+uint32_t MoveFromText(const typePOS *POSITION, const char *text)
+{
+  const size_t length = strlen(text);
+  if (length != 4 && length != 5)
+    return 0;
+  for (int i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8')
+      return 0;
+  const int fr = (text[0] - 'a') + 8 * (text[1] - '1');
+  const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  const int pi = POSITION->sq[fr];
+  uint32 move = (uint32)(fr << 6 | to);
+  if (move && (pi == wEnumK || pi == bEnumK) && (to - fr == 2 || fr - to == 2))
+    move |= FlagOO;
+  if (to && to == POSITION->DYN->ep && (pi == wEnumP || pi == bEnumP))
+    move |= FlagEP;
+  if (length == 5)
+    switch (text[4])
+    {
+    case 'n': move |= FlagPromN; break;
+    case 'b': move |= FlagPromB; break;
+    case 'r': move |= FlagPromR; break;
+    case 'q': move |= FlagPromQ; break;
+    default: return 0;
+    }
+  return move;
+}
 
 void BAD(const char *text) { ERROR_END("errore posizionale: %s\n", text); }
 

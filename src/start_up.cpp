@@ -27,24 +27,14 @@ char *INPUT_BUFFER;
 uint16_t HISTORY[4][16][64];
 int16_t MAX_POSITIONAL_GAIN[4][16][4096];
 
-// Aligned allocation that halves its request until the machine can give it;
-// returns the bytes obtained (0 only when not even min_bytes could be had).
-static size_t AllocateHalving(void **table, uint64_t bytes, size_t min_bytes)
+void SetDefaultScales()
 {
-  const uint64_t largest = (uint64_t)SIZE_MAX / 2 + 1;  // top power of two of size_t
-  while (bytes > largest)
-    bytes >>= 1;
-  for (; bytes >= min_bytes; bytes >>= 1)
-  {
-    void *p = nullptr;
-    if (posix_memalign(&p, 64, (size_t)bytes) == 0)
-    {
-      *table = p;
-      return (size_t)bytes;
-    }
-  }
-  *table = nullptr;
-  return 0;
+  UCI_BishopPairScale = 45;
+  UCI_PawnScale = 100;
+  UCI_KnightScale = 300;
+  UCI_BishopScale = 310;
+  UCI_RookScale = 500;
+  UCI_QueenScale = 950;
 }
 
 int InitPawnHash(int mb)
@@ -60,7 +50,7 @@ int InitPawnHash(int mb)
   if (PawnHash)
     free(PawnHash);
   void *table;
-  size_t got = AllocateHalving(&table, bytes, sizeof(typePawnEval));
+  size_t got = AllocateTable(&table, bytes, sizeof(typePawnEval));
   PawnHash = (typePawnEval *)table;
   PawnHashSize = (int)(got / sizeof(typePawnEval));
   PawnHashReset();
@@ -111,12 +101,7 @@ void StartUp()
   InitArrays();
   InitPawns();
   // 10. material scales, material table, piece-square tables
-  UCI_BishopPairScale = 45;
-  UCI_PawnScale = 100;
-  UCI_KnightScale = 300;
-  UCI_BishopScale = 310;
-  UCI_RookScale = 500;
-  UCI_QueenScale = 950;
+  SetDefaultScales();
   InitMaterialValue();
   InitStatic();
   // 11. the start position with every table cleared

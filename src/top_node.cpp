@@ -169,25 +169,13 @@ template <int W, bool ANALYSIS> int BuildRootList(typePOS *POSITION, const typeM
 // 5. A move stored as exact by the previous search may be played without a
 // search when no other move comes within 50 of its score. Returns true when
 // the move was chosen.
-// A stored move that also keeps the own king safe: a foreign entry whose tag
-// happens to match must never make the engine answer an illegal move.
-template <int W> bool KeepsKingSafe(typePOS *POSITION, uint32_t move)
-{
-  Make(POSITION, move);
-  Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, move);
-  const bool safe = Side<W>::Kcheck(POSITION->DYN) == 0;
-  Undo(POSITION, move);
-  return safe;
-}
-
 template <int W> bool InstantMove(typePOS *POSITION, const RootProbe &probe, bool in_check)
 {
   typedef TopSide<W> T;
   const int value = probe.exact_value;
   if (!(probe.hash_move == probe.exact_move && probe.exact_move && probe.exact_depth >= PREVIOUS_DEPTH - 6 &&
         !UCI_PONDER && PREVIOUS_FAST && PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE &&
-        StoredMoveOK<W>(POSITION, probe.exact_move) && value > -VALUE_MATE_BOUND && value < VALUE_MATE_BOUND &&
-        KeepsKingSafe<W>(POSITION, probe.exact_move)))
+        value > -VALUE_MATE_BOUND && value < VALUE_MATE_BOUND && StoredMoveIsLegal(POSITION, probe.exact_move)))
     return false;
   ROOT_SCORE = value;
   ROOT_BEST_MOVE = probe.exact_move;

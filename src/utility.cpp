@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 char STRING1[64], STRING2[64], STRING3[64];
 
@@ -39,6 +41,47 @@ void ERROR_END(const char *fmt, ...)
   va_list args;
   va_start(args, fmt);
   FatalExit("*** ERRORE ***\n", fmt, args);
+}
+
+// the physical memory of the machine; a larger table could not be cleared
+// without swapping or being killed where the system overcommits memory
+static uint64_t MachineBytes()
+{
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0)
+    return UINT64_MAX;
+  return (uint64_t)pages * (uint64_t)page;
+}
+
+// Every probe of a hash table lands somewhere else in it, and with small
+// pages nearly every one would also miss the processor's address-translation
+// cache. A table of 2 MB or more therefore starts on a 2 MB boundary and is
+// offered to the system for large pages: only a hint, which changes nothing
+// where the system has no such pages.
+static void *AllocateAligned(uint64_t bytes)
+{
+  const uint64_t large_page = 2 * 1048576;
+  void *p = nullptr;
+  if (posix_memalign(&p, bytes >= large_page ? large_page : 64, (size_t)bytes) != 0)
+    return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= large_page)
+    madvise(p, (size_t)bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+size_t AllocateTable(void **table, uint64_t bytes, size_t min_bytes)
+{
+  const uint64_t largest = (uint64_t)SIZE_MAX / 2 + 1;  // the top power of two of size_t
+  const uint64_t machine = MachineBytes();
+  while (bytes > largest || (bytes > machine && bytes > min_bytes))
+    bytes >>= 1;
+  for (; bytes >= min_bytes; bytes >>= 1)
+    if ((*table = AllocateAligned(bytes)))
+      return (size_t)bytes;
+  *table = nullptr;
+  return 0;
 }
 
 uint64_t GetClock()

@@ -15,14 +15,7 @@ namespace
 typePOS POS;
 typeDYNAMIC PLIES[MAX_PLY_STACK];
 
-typePOS *Read(const std::string &fen)
-{
-  EnsureTables();
-  POS.DYN_ROOT = PLIES;
-  POS.DYN = PLIES + 1;
-  ReadFEN(&POS, fen.c_str());
-  return &POS;
-}
+typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
 
 int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 uint32 Code(const char *text) { return (uint32)((Square(text) << 6) | Square(text + 2)); }

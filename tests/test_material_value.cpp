@@ -144,12 +144,7 @@ protected:
   void SetUp() override { EnsureTables(); }
   void TearDown() override
   {
-    UCI_BishopPairScale = 45;
-    UCI_PawnScale = 100;
-    UCI_KnightScale = 300;
-    UCI_BishopScale = 310;
-    UCI_RookScale = 500;
-    UCI_QueenScale = 950;
+    SetDefaultScales();
     InitMaterialValue();
   }
 };
