@@ -39,16 +39,8 @@ template <int W> inline int ScoreMove(typePOS *POSITION, int VALUE, int depth, b
 inline bool QsearchEntry(typePOS *POSITION, int VALUE, int *value, uint32_t *trans_move)
 {
   // 1.
-  if (VALUE < -ZERO_WINDOW_LIMIT)
-  {
-    *value = -ZERO_WINDOW_LIMIT;
+  if (BoundBeyondMate(VALUE, value))
     return true;
-  }
-  if (VALUE > ZERO_WINDOW_LIMIT)
-  {
-    *value = ZERO_WINDOW_LIMIT;
-    return true;
-  }
   // 2.
   if (Stopped(POSITION) || DrawByRule(POSITION))
   {

@@ -69,6 +69,3 @@ int PVQsearchBlack(struct TP *POSITION, int ALPHA, int BETA, int depth);
 int PVQsearchWhiteCheck(struct TP *POSITION, int ALPHA, int BETA, int depth);
 int PVQsearchBlackCheck(struct TP *POSITION, int ALPHA, int BETA, int depth);
 
-// null move
-void MakeNull(struct TP *POSITION);
-void UndoNull(struct TP *POSITION);

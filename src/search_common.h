@@ -314,8 +314,11 @@ enum { HASH_MOVE_FIRST, HASH_MOVE_DROPPED };
 // says, then the captures by their generator keys, then killer 1, killer 2
 // and the other quiet evasions by history. Equal entries keep their
 // generated order. Returns the number of entries generated (a dropped hash
-// move included); the list ends at its first 0 entry.
-template <int W> inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans_move, int mode)
+// move included); the list ends at its first 0 entry. The low-depth search
+// keys by history from bit 16 up (KEEP_MARKER), so that the quiet evasions
+// keep their exchange-test marker in bit 15; the other nodes do not read it.
+template <int W, bool KEEP_MARKER = false>
+inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans_move, int mode)
 {
   typeMoveList *end = GenEvasions<W>(POSITION, list, ~0ULL);
   const typeDYNAMIC *DYN = POSITION->DYN;
@@ -334,7 +337,10 @@ template <int W> inline int OrderedEvasions(typePOS *POSITION, typeMoveList *lis
       else if (move == DYN->killer2)
         e |= 0x7FFF0000u;
       else
-        e |= (uint32_t)history[POSITION->sq[FROM(move)] * 64 + TO(move)] << 15;
+      {
+        const uint32_t h = history[POSITION->sq[FROM(move)] * 64 + TO(move)];
+        e |= KEEP_MARKER ? (h >> 1) << 16 : h << 15;
+      }
     }
     typeMoveList *q = p;
     for (; q + 1 < end && q[1].move > e; q++)
@@ -485,10 +491,12 @@ inline bool ProbePV(typePOS *POSITION, int depth, int *value, typeProbe *found)
   return false;
 }
 
-// Probe of the zero-window quiescence search: any stored depth is enough and
-// the flags are not looked at. The hash move only orders the generated
-// moves, and the hand-back slot is left alone.
-inline bool ProbeQuiescence(typePOS *POSITION, int VALUE, int *value, uint32_t *trans_move)
+// Probe of the low-depth and quiescence searches: the flags are not looked
+// at, and a bound ends the node when it was stored at depth min_depth or
+// more. The hash move only orders the generated moves; with HAND_BACK a
+// lower bound that ends the node leaves its move in the hand-back slot.
+template <bool HAND_BACK>
+inline bool ProbeLeaf(typePOS *POSITION, int VALUE, int min_depth, int *value, uint32_t *trans_move)
 {
   const uint64_t key = POSITION->DYN->HASH;
   const typeHash *b = HashBucket(key);
@@ -501,12 +509,14 @@ inline bool ProbeQuiescence(typePOS *POSITION, int VALUE, int *value, uint32_t *
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, &found, &move_depth, false);
-    if (e.DepthLower && e.ValueLower >= VALUE)
+    if (e.DepthLower >= min_depth && e.ValueLower >= VALUE)
     {
+      if (HAND_BACK)
+        HandBack(POSITION) = e.move;
       *value = e.ValueLower;
       return true;
     }
-    if (e.DepthUpper && e.ValueUpper < VALUE)
+    if (e.DepthUpper >= min_depth && e.ValueUpper < VALUE)
     {
       *value = e.ValueUpper;
       return true;
@@ -514,6 +524,12 @@ inline bool ProbeQuiescence(typePOS *POSITION, int VALUE, int *value, uint32_t *
   }
   *trans_move = found.move;
   return false;
+}
+
+// The zero-window quiescence search takes a bound of any nonzero depth.
+inline bool ProbeQuiescence(typePOS *POSITION, int VALUE, int *value, uint32_t *trans_move)
+{
+  return ProbeLeaf<false>(POSITION, VALUE, 1, value, trans_move);
 }
 
 // Probe of the PV quiescence search: an exact slot of any depth ends it, as
@@ -551,6 +567,15 @@ inline bool ProbePVQuiescence(typePOS *POSITION, int ALPHA, int BETA, int *value
   return false;
 }
 
+// A zero-window bound beyond mate is answered by its clamp at once.
+inline bool BoundBeyondMate(int VALUE, int *value)
+{
+  if (VALUE >= -ZERO_WINDOW_LIMIT && VALUE <= ZERO_WINDOW_LIMIT)
+    return false;
+  *value = VALUE < 0 ? -ZERO_WINDOW_LIMIT : ZERO_WINDOW_LIMIT;
+  return true;
+}
+
 // ---------------------------------------------------------------- entry of the zero-window nodes
 
 // The common entry of the cut, all and exclusion nodes and their Check
@@ -559,11 +584,8 @@ inline bool ProbePVQuiescence(typePOS *POSITION, int ALPHA, int BETA, int *value
 // its result in *value.
 inline bool ZeroWindowEntry(typePOS *POSITION, int VALUE, int *value)
 {
-  if (VALUE < -ZERO_WINDOW_LIMIT || VALUE > ZERO_WINDOW_LIMIT)
-  {
-    *value = VALUE < 0 ? -ZERO_WINDOW_LIMIT : ZERO_WINDOW_LIMIT;
+  if (BoundBeyondMate(VALUE, value))
     return true;
-  }
   HandBack(POSITION) = 0;
   if (Stopped(POSITION) || DrawByRule(POSITION))
   {

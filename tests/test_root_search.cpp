@@ -264,9 +264,8 @@ RootResult SearchAfter(const StoredExact &c)
 }
 
 // The stored move is played without a search when no other move comes
-// within 50 of its score. (Needs the exclusion search, which the stand-in
-// in its place never lets through.)
-TEST_F(RootSearch, DISABLED_InstantMoveFromTheTable)
+// within 50 of its score.
+TEST_F(RootSearch, InstantMoveFromTheTable)
 {
   const StoredExact c = {"all conditions hold", FORCED, perft::Code("a1b2"), 20, 100, 20, 1, 0, 1};
   const RootResult r = SearchAfter(c);
