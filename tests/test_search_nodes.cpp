@@ -9,34 +9,13 @@
 
 #include "fen_flip.h"
 #include "fixtures.h"
+#include "search_root.h"
 #include "perft.h"
 
 namespace
 {
 using perft::Code;
 using perft::Text;
-
-// The main record set up from fen as the search driver leaves its root:
-// evaluated, at height 0, every table cleared, and no jump point, so that
-// the stop test returns at once.
-typePOS *Root(const std::string &fen)
-{
-  EnsureTables();
-  typePOS *POSITION = ROOT_POSIZIONE0;
-  POSITION->stop = 0;
-  ReadFEN(POSITION, fen.c_str());
-  POSITION->height = 0;
-  JUMP_IS_SET = 0;
-  ANALYSING = 0;
-  TITANIC_MODE = 0;
-  HashClear();
-  EvalHashClear();
-  PawnHashReset();
-  ResetHistory();
-  ResetPositionalGain();
-  Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
-  return POSITION;
-}
 
 bool SideInCheck(typePOS *POSITION)
 {
@@ -71,31 +50,9 @@ typeHash *Entry(uint64_t key)
   return nullptr;
 }
 
-// Writes an entry of the key into the first slot of its bucket.
-typeHash *Put(uint64_t key, uint8_t flags, int depth_lower, int value_lower, int depth_upper, int value_upper,
-              uint32_t move = 0)
-{
-  typeHash *e = HashTable + (key & HashMask);
-  e->hash = (uint32_t)(key >> 32);
-  e->flags = flags;
-  e->age = (uint8_t)AGE;
-  e->DepthLower = (uint8_t)depth_lower;
-  e->ValueLower = (int16_t)value_lower;
-  e->DepthUpper = (uint8_t)depth_upper;
-  e->ValueUpper = (int16_t)value_upper;
-  e->move = (uint16_t)move;
-  return e;
-}
 
 std::string HandedBack(typePOS *POSITION) { return Text((POSITION->DYN + 1)->move); }
 
-// A move text with the ranks mirrored, as in the colour-flipped position.
-std::string MirroredText(std::string text)
-{
-  text[1] = (char)('1' + '8' - text[1]);
-  text[3] = (char)('1' + '8' - text[3]);
-  return text;
-}
 
 // ------------------------------------------------------------------ PV node
 

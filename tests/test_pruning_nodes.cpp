@@ -1,0 +1,1075 @@
+// The zero-window node searches that prune: the cut node with the null
+// move, the all node, the exclusion search and the low-depth search, driven
+// directly on small positions. Where a rule is about the depth of an inner
+// search, table entries of a chosen depth are planted where that search
+// will look: an entry cuts a search off only when the search runs at that
+// depth or shallower, so a pair of entries one half-ply apart pins the
+// depth. Where a rule is about whether a move is made at all, the node count
+// tells, with every child answered by a planted entry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fen_flip.h"
+#include "fixtures.h"
+#include "search_root.h"
+#include "null_move.h"
+#include "perft.h"
+
+namespace
+{
+using perft::Code;
+using perft::Text;
+
+std::string Fen(const char *fen, bool flip) { return flip ? FlipFEN(fen) : std::string(fen); }
+
+
+uint32_t Move(const char *text, bool flip) { return Code(flip ? MirroredText(text).c_str() : text); }
+
+bool InCheck(const typePOS *POSITION)
+{
+  return (POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) != 0;
+}
+
+// The side to move's null-move bit in the current record.
+uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; }
+
+// ------------------------------------------------------------------ table helpers
+
+typeHash *Bucket(uint64_t key) { return HashTable + (key & HashMask); }
+
+// The first entry of the key, or null.
+typeHash *Entry(uint64_t key)
+{
+  typeHash *b = Bucket(key);
+  for (int i = 0; i < 4; i++)
+    if (b[i].hash == (uint32_t)(key >> 32))
+      return b + i;
+  return nullptr;
+}
+
+// The entry of the key whose lower (upper) bound has exactly this depth.
+typeHash *EntryAt(uint64_t key, int depth, bool lower)
+{
+  typeHash *b = Bucket(key);
+  for (int i = 0; i < 4; i++)
+    if (b[i].hash == (uint32_t)(key >> 32) && (lower ? b[i].DepthLower : b[i].DepthUpper) == depth)
+      return b + i;
+  return nullptr;
+}
+
+// The deepest bound stored for the key, 0 when there is none.
+int DeepestBound(uint64_t key)
+{
+  int d = 0;
+  const typeHash *b = Bucket(key);
+  for (int i = 0; i < 4; i++)
+    if (b[i].hash == (uint32_t)(key >> 32))
+      d = std::max(d, (int)std::max(b[i].DepthLower, b[i].DepthUpper));
+  return d;
+}
+
+
+// The key of an exclusion search of the side to move without `move`: the
+// mover's king key on the origin, the other king's key on the destination.
+uint64_t ExclusionKey(const typePOS *POSITION, uint32_t move)
+{
+  const int own = POSITION->wtm ? wEnumK : bEnumK, other = POSITION->wtm ? bEnumK : wEnumK;
+  return POSITION->DYN->HASH ^ ZOBRIST[own][FROM(move)] ^ ZOBRIST[other][TO(move)];
+}
+
+// The position after the side to move passes (no en-passant square in the
+// positions used here).
+uint64_t NullKey(const typePOS *POSITION) { return POSITION->DYN->HASH ^ ZobristWTM; }
+
+// ------------------------------------------------------------------ moves
+
+// The legal moves of the side to move.
+std::vector<uint32_t> LegalMoves(typePOS *POSITION)
+{
+  typeMoveList list[MOVE_LIST_SIZE];
+  typeMoveList *end = perft::AllMoves(POSITION, list);
+  std::vector<uint32_t> moves;
+  for (typeMoveList *m = list; m < end; m++)
+  {
+    const uint32_t move = MOVE_CODE(m->move);
+    Make(POSITION, move);
+    Mobility(POSITION);
+    if (!perft::MoverInCheck(POSITION))
+      moves.push_back(move);
+    Undo(POSITION, move);
+  }
+  return moves;
+}
+
+uint64_t ChildKey(typePOS *POSITION, uint32_t move)
+{
+  Make(POSITION, move);
+  const uint64_t key = POSITION->DYN->HASH;
+  Undo(POSITION, move);
+  return key;
+}
+
+// ------------------------------------------------------------------ the routines
+
+enum Kind { CUT, ALL, EXCL, LOW };
+const char *const KIND_NAME[] = {"cut node", "all node", "exclusion search", "low-depth search"};
+
+// The routine of the kind for the side to move, its Check twin when that
+// side is in check. MOVE is the excluded move of the exclusion search.
+int Search(Kind kind, typePOS *P, int VALUE, int depth, uint32_t MOVE = 0)
+{
+  const bool w = P->wtm, c = InCheck(P);
+  switch (kind)
+  {
+  case CUT:
+    return w ? (c ? CutNodeWhiteCheck(P, VALUE, depth) : CutNodeWhite(P, VALUE, depth))
+             : (c ? CutNodeBlackCheck(P, VALUE, depth) : CutNodeBlack(P, VALUE, depth));
+  case ALL:
+    return w ? (c ? AllNodeWhiteCheck(P, VALUE, depth) : AllNodeWhite(P, VALUE, depth))
+             : (c ? AllNodeBlackCheck(P, VALUE, depth) : AllNodeBlack(P, VALUE, depth));
+  case EXCL:
+    return w ? (c ? ExcludeWhiteCheck(P, VALUE, depth, MOVE) : ExcludeWhite(P, VALUE, depth, MOVE))
+             : (c ? ExcludeBlackCheck(P, VALUE, depth, MOVE) : ExcludeBlack(P, VALUE, depth, MOVE));
+  case LOW:
+    return w ? (c ? LowDepthWhiteCheck(P, VALUE, depth) : LowDepthWhite(P, VALUE, depth))
+             : (c ? LowDepthBlackCheck(P, VALUE, depth) : LowDepthBlack(P, VALUE, depth));
+  }
+  return 0;
+}
+
+// The key a node of the kind probes and stores under.
+uint64_t KeyOf(Kind kind, const typePOS *POSITION, uint32_t MOVE)
+{
+  return kind == EXCL ? ExclusionKey(POSITION, MOVE) : POSITION->DYN->HASH;
+}
+
+std::string Where(Kind kind, bool flip, bool check = false)
+{
+  return std::string(KIND_NAME[kind]) + (check ? " in check" : "") + (flip ? " (Black)" : " (White)");
+}
+
+// A rook up, nothing to capture: every routine has moves and nothing ends
+// it early unless the rule under test does.
+const char *ROOK_UP = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+// The rook on e2 checks; the king can take it or step aside.
+const char *ROOK_CHECK = "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1";
+// Queen and rook against a bare king, nothing to capture, no check to give
+// at once: the side to move wins whatever it does, so any null-move search
+// that runs for real fails for the bare king.
+const char *FAR_AHEAD = "k7/8/8/8/8/8/8/3QK2R w - - 0 1";
+
+// ------------------------------------------------------------------ fixture
+
+// These tests clear the table before every search; a small table keeps
+// that cheap. The start-up size is restored afterwards.
+class SmallTable : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    EnsureTables();
+    InitHash(4);
+  }
+  void TearDown() override
+  {
+    VERIFY_NULL = 1;
+    InitHash(32);
+  }
+};
+using PruningCutNode = SmallTable;
+using PruningEntry = SmallTable;
+using PruningExclude = SmallTable;
+using PruningFutility = SmallTable;
+using PruningLowDepth = SmallTable;
+using PruningNoMoves = SmallTable;
+using PruningNullMove = SmallTable;
+using PruningProbe = SmallTable;
+using PruningReduction = SmallTable;
+using PruningSmoke = SmallTable;
+using PruningStores = SmallTable;
+
+// ------------------------------------------------------------------ null move
+
+TEST_F(PruningNullMove, MakeAndUndoPassTheMove)
+{
+  // the pawn on e5 has just come from e7, so d5xe6 en passant is possible
+  for (bool flip : {false, true})
+  {
+    typePOS *P = Root(Fen("4k3/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1", flip));
+    typeDYNAMIC *old = P->DYN;
+    ASSERT_NE(old->ep, 0) << "the en-passant square is kept";
+    old->flags |= 3;
+    const typeDYNAMIC before = *old;
+    uint8_t board[64];
+    memcpy(board, P->sq, 64);
+    const uint64_t stack = P->StackHeight, nodes = P->nodes;
+    const int height = P->height, wtm = P->wtm;
+
+    MakeNull(P);
+    typeDYNAMIC *next = P->DYN;
+    EXPECT_EQ(next, old + 1);
+    EXPECT_EQ(next->HASH, before.HASH ^ ZobristWTM ^ ZobristEP[before.ep & 7]);
+    EXPECT_EQ(next->ep, 0);
+    EXPECT_EQ(next->PAWN_HASH, before.PAWN_HASH);
+    EXPECT_EQ(next->material, before.material);
+    EXPECT_EQ(next->STATIC, before.STATIC);
+    EXPECT_EQ(next->oo, before.oo);
+    EXPECT_EQ(next->reversible, before.reversible + 1);
+    EXPECT_EQ(next->wAtt, before.wAtt);
+    EXPECT_EQ(next->bAtt, before.bAtt);
+    EXPECT_EQ(next->Value, -5 - before.Value);
+    EXPECT_EQ(next->PositionalValue, before.PositionalValue);
+    EXPECT_EQ(next->flags & 3, 0) << "no null move answers a null move";
+    EXPECT_EQ(next->move, 0);
+    EXPECT_EQ(old->SAVED_FLAGS, before.flags);
+    EXPECT_EQ(P->wtm, wtm ^ 1);
+    EXPECT_EQ(P->height, height + 1);
+    EXPECT_EQ(P->StackHeight, stack + 1);
+    EXPECT_EQ(P->STACK[P->StackHeight], next->HASH);
+    EXPECT_EQ(P->nodes, nodes + 1);
+    EXPECT_EQ(memcmp(board, P->sq, 64), 0) << "the board is not touched";
+
+    // a verification search clears the bits of the record it runs on; the
+    // take-back restores them from the saved copy
+    old->flags = 0;
+    UndoNull(P);
+    EXPECT_EQ(P->DYN, old);
+    EXPECT_EQ(P->wtm, wtm);
+    EXPECT_EQ(P->height, height);
+    EXPECT_EQ(P->StackHeight, stack);
+    EXPECT_EQ(old->flags, before.flags);
+    EXPECT_EQ(old->HASH, before.HASH);
+    EXPECT_EQ(old->ep, before.ep);
+  }
+}
+
+// Whether the node's answer was a null-move fail high: a lower bound of the
+// node's own depth without a move, stored by the kind's store.
+bool NullMoveFailedHigh(Kind kind, uint64_t key, int depth, int v, int VALUE)
+{
+  const typeHash *e = EntryAt(key, depth, true);
+  return v >= VALUE && e && (e->flags & FLAG_LOWER) && e->move == 0 &&
+         ((e->flags & FLAG_ALL) != 0) == (kind == ALL);
+}
+
+struct NullDepths
+{
+  Kind kind;
+  int depth;
+  int margin;  // static value above the bound
+  int n;       // depth of the null-move search (1 or less: quiescence)
+  int w;       // depth of the verification (1 or less: quiescence)
+  bool verified;
+};
+
+// Plants the entries, runs the node far ahead of its bound, and says
+// whether the null move ended it.
+bool NullMoveEnds(const NullDepths &c, bool flip, int null_seed, int verify_seed, bool verify)
+{
+  typePOS *P = Root(Fen(FAR_AHEAD, flip));
+  const int VALUE = 0;
+  P->DYN->Value = VALUE + c.margin;
+  VERIFY_NULL = verify;
+  const uint32_t MOVE = Move("e1e2", flip);
+  const uint64_t key = KeyOf(c.kind, P, MOVE);
+  // a lower bound for the bare king: the null-move search that finds it
+  // says that passing does not hold the bound
+  if (null_seed)
+    Put(NullKey(P), FLAG_LOWER, null_seed, 1 - VALUE, 0, 0, Move("a8b8", flip));
+  // an upper bound for the side to move: the verification that finds it
+  // says that the bound is not reached
+  if (verify_seed)
+    Put(key, FLAG_UPPER, 0, 0, verify_seed, VALUE - 1);
+  const int v = Search(c.kind, P, VALUE, c.depth, MOVE);
+  EXPECT_GE(v, VALUE) << Where(c.kind, flip) << ": far ahead, it reaches the bound either way";
+  return NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE);
+}
+
+TEST_F(PruningNullMove, SearchAndVerificationDepths)
+{
+  const NullDepths cases[] = {
+      {CUT, 20, 50, 11, 9, true},    // all node, then cut node
+      {CUT, 20, 500, 9, 7, true},    // all node, then low-depth search
+      {CUT, 20, 96, 9, 7, true},     // the margin counts up to 96
+      {CUT, 20, 95, 10, 8, true},
+      {CUT, 8, 50, -1, -3, true},    // quiescence, then quiescence
+      {ALL, 20, 10, 12, 10, true},   // cut node, then all node
+      {ALL, 14, 40, 5, 3, true},     // low-depth search, then low-depth search
+      {EXCL, 24, 100, 13, 11, true}, // verified by an exclusion search
+      {EXCL, 16, 100, 5, 3, false},  // too shallow to be verified
+      {EXCL, 20, 0, 12, 10, true},
+      {LOW, 4, 20, 0, 0, true},      // quiescence, then quiescence
+  };
+  for (const NullDepths &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " margin " +
+                             std::to_string(c.margin);
+      // the null-move search runs at n exactly
+      const int n_seed = c.n > 1 ? c.n : 1;
+      EXPECT_FALSE(NullMoveEnds(c, flip, n_seed, 0, false)) << at << ": null-move search cut at " << n_seed;
+      if (c.n > 1)
+      {
+        EXPECT_TRUE(NullMoveEnds(c, flip, c.n - 1, 0, false)) << at << ": null-move search deeper than " << c.n - 1;
+      }
+      EXPECT_TRUE(NullMoveEnds(c, flip, 0, 0, true)) << at << ": verified null move";
+      // the verification runs at w exactly, and only when switched on
+      const int w_seed = c.w > 1 ? c.w : 1;
+      EXPECT_EQ(NullMoveEnds(c, flip, 0, w_seed, true), !c.verified) << at << ": verification cut at " << w_seed;
+      if (c.verified && c.w > 1)
+      {
+        EXPECT_TRUE(NullMoveEnds(c, flip, 0, c.w - 1, true)) << at << ": verification deeper than " << c.w - 1;
+      }
+      EXPECT_TRUE(NullMoveEnds(c, flip, 0, w_seed, false)) << at << ": VerifyNullMove off";
+    }
+}
+
+TEST_F(PruningNullMove, TriedOnlyWhenAllowedAndStoredOnlyWithoutAHashMove)
+{
+  struct
+  {
+    Kind kind;
+    int depth;
+  } cases[] = {{CUT, 12}, {ALL, 12}, {EXCL, 12}, {LOW, 4}};
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip);
+      const int VALUE = 0;
+      for (int variant = 0; variant < 4; variant++)
+      {
+        typePOS *P = Root(Fen(FAR_AHEAD, flip));
+        VERIFY_NULL = 0;
+        P->DYN->Value = VALUE + 20;
+        const uint32_t MOVE = Move("e1e2", flip);
+        const uint64_t key = KeyOf(c.kind, P, MOVE);
+        const uint32_t hash_move = Move("h1h2", flip);
+        if (variant == 1)
+          P->DYN->flags &= (uint8_t)~NullBit(P);  // may not pass
+        if (variant == 2)
+          P->DYN->Value = VALUE - 1;  // static value below the bound
+        if (variant == 3)
+          Put(key, FLAG_LOWER, 2, -20000, 0, 0, hash_move);  // a hash move
+        const int v = Search(c.kind, P, VALUE, c.depth, MOVE);
+        EXPECT_GE(v, VALUE) << at << " variant " << variant;
+        if (variant == 0)
+        {
+          ASSERT_TRUE(NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE)) << at;
+          EXPECT_EQ(EntryAt(key, c.depth, true)->ValueLower, v) << at;
+        }
+        if (variant == 1 || variant == 2)
+        {
+          EXPECT_FALSE(NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE)) << at << " variant " << variant;
+        }
+        if (variant == 3)
+        {
+          // the null move still ends the node, but stores nothing
+          const typeHash *e = Entry(key);
+          ASSERT_NE(e, nullptr) << at;
+          EXPECT_EQ(e->DepthLower, 2) << at;
+          EXPECT_EQ(e->move, hash_move) << at;
+        }
+      }
+    }
+}
+
+// ------------------------------------------------------------------ entry rules
+
+TEST_F(PruningEntry, ClampsStopAndDrawRules)
+{
+  for (Kind kind : {CUT, ALL, EXCL, LOW})
+    for (bool check : {false, true})
+      for (bool flip : {false, true})
+      {
+        const std::string at = Where(kind, flip, check);
+        const std::string fen = Fen(check ? ROOK_CHECK : ROOK_UP, flip);
+        const int depth = kind == LOW ? 4 : 8;
+        typePOS *P = Root(fen);
+        ASSERT_EQ(InCheck(P), check) << at;
+        const uint32_t MOVE = LegalMoves(P).front();
+        const int Value = P->DYN->Value;
+
+        // clamps first, even with the stop flag set
+        P->stop = 1;
+        EXPECT_EQ(Search(kind, P, 30000, depth, MOVE), 29999) << at;
+        EXPECT_EQ(Search(kind, P, -30000, depth, MOVE), -29999) << at;
+        // then the hand-back slot, then the stop flag
+        (P->DYN + 1)->move = 0x1234;
+        EXPECT_EQ(Search(kind, P, Value, depth, MOVE), 0) << at;
+        if (!(kind == LOW && check))
+        {
+          EXPECT_EQ((P->DYN + 1)->move, 0) << at << ": hand-back slot cleared";
+        }
+        P->stop = 0;
+        EXPECT_EQ(P->nodes, 0u) << at;
+
+        // fifty moves
+        P->DYN->reversible = 100;
+        EXPECT_EQ(Search(kind, P, Value + 1, depth, MOVE), 0) << at;
+        EXPECT_EQ(P->nodes, 0u) << at;
+
+        // the position four plies ago, within the reversible plies
+        P = Root(fen);
+        P->StackHeight = 4;
+        for (int i = 1; i < 4; i++)
+          P->STACK[i] = P->DYN->HASH ^ (i + 1);
+        P->STACK[0] = P->STACK[4] = P->DYN->HASH;
+        P->DYN->reversible = 4;
+        EXPECT_EQ(Search(kind, P, Value + 1, depth, MOVE), 0) << at << ": repetition";
+        EXPECT_EQ(P->nodes, 0u) << at;
+        EXPECT_EQ(DeepestBound(KeyOf(kind, P, MOVE)), 0) << at << ": a draw is not stored";
+        // a capture, pawn move or castling since then hides it
+        P->DYN->reversible = 3;
+        Search(kind, P, Value + 1, depth, MOVE);
+        EXPECT_GT(P->nodes, 0u) << at << ": searched";
+      }
+}
+
+// ------------------------------------------------------------------ table probe
+
+TEST_F(PruningProbe, CutoffsByNodeKind)
+{
+  struct
+  {
+    const char *what;
+    uint8_t flags;
+    int dl, vl, du, vu;  // relative: depth + dl, VALUE + vl ...
+    bool move, null_ok;
+    // ends: cut, cut Check, all, all Check, exclusion, exclusion Check, low, low Check
+    bool ends[8];
+  } cases[] = {
+      {"lower bound of an all node", FLAG_LOWER | FLAG_ALL, 0, 0, -99, 0, true, true,
+       {false, false, true, true, true, true, true, true}},
+      {"upper bound of a cut node", FLAG_UPPER | FLAG_CUT, -99, 0, 0, -1, false, true,
+       {true, true, false, false, true, true, true, true}},
+      {"null-move lower bound, side may pass", FLAG_LOWER, 0, 0, -99, 0, false, true,
+       {true, true, true, true, true, true, true, true}},
+      {"null-move lower bound, side may not pass", FLAG_LOWER, 0, 0, -99, 0, false, false,
+       {false, true, false, true, false, true, true, true}},
+      {"lower bound one half-ply short", FLAG_LOWER, -1, 500, -99, 0, true, true,
+       {false, false, false, false, false, false, false, false}},
+      {"upper bound one half-ply short", FLAG_UPPER, -99, 0, -1, -500, false, true,
+       {false, false, false, false, false, false, false, false}},
+      {"lower bound just below the bound", FLAG_LOWER, 0, -1, -99, 0, true, true,
+       {false, false, false, false, false, false, false, false}},
+      {"upper bound at the bound", FLAG_UPPER, -99, 0, 0, 0, false, true,
+       {false, false, false, false, false, false, false, false}},
+  };
+  for (const auto &c : cases)
+    for (Kind kind : {CUT, ALL, EXCL, LOW})
+      for (bool check : {false, true})
+        for (bool flip : {false, true})
+        {
+          const std::string at = Where(kind, flip, check) + ", " + c.what;
+          typePOS *P = Root(Fen(check ? ROOK_CHECK : ROOK_UP, flip));
+          const int depth = kind == LOW ? 4 : 8;
+          const int VALUE = P->DYN->Value + 1;  // nothing else ends the node
+          const uint32_t move = LegalMoves(P).front();
+          const uint32_t MOVE = LegalMoves(P).back();
+          if (c.null_ok)
+            P->DYN->flags |= NullBit(P);
+          else
+            P->DYN->flags &= (uint8_t)~NullBit(P);
+          const int dl = c.dl == -99 ? 0 : depth + c.dl, du = c.du == -99 ? 0 : depth + c.du;
+          const int vl = VALUE + c.vl, vu = VALUE + c.vu;
+          typeHash *e = Put(KeyOf(kind, P, MOVE), c.flags, dl, vl, du, vu, c.move ? move : 0);
+          e->age = (uint8_t)(AGE + 7);
+          const int v = Search(kind, P, VALUE, depth, MOVE);
+          const bool ends = c.ends[2 * kind + check];
+          if (ends)
+          {
+            EXPECT_EQ(v, dl && vl >= VALUE ? vl : vu) << at;
+            EXPECT_EQ(P->nodes, 0u) << at << ": nothing searched";
+            if (kind != LOW)
+            {
+              EXPECT_EQ(e->age, (uint8_t)AGE) << at << ": a cutoff refreshes the entry";
+            }
+            if (c.move && !(kind == LOW && check))
+            {
+              EXPECT_EQ((P->DYN + 1)->move, move) << at << ": the stored move is handed back";
+            }
+          }
+          else
+            EXPECT_GT(P->nodes, 0u) << at << ": the node searched";
+
+          // the exclusion search and the ordinary nodes never read each
+          // other's entries
+          if (kind == EXCL && ends)
+          {
+            P = Root(Fen(check ? ROOK_CHECK : ROOK_UP, flip));
+            if (c.null_ok)
+              P->DYN->flags |= NullBit(P);
+            Put(P->DYN->HASH, c.flags, dl, vl, du, vu, c.move ? move : 0);
+            Search(EXCL, P, VALUE, depth, MOVE);
+            EXPECT_GT(P->nodes, 0u) << at << ": under the position key";
+          }
+        }
+}
+
+// ------------------------------------------------------------------ stores
+
+TEST_F(PruningStores, FailHighAndFailLowByNodeKind)
+{
+  // Rxd5 wins the queen; a rook up against a bare king is far short of a
+  // bound 2000 above the static value
+  for (Kind kind : {CUT, ALL, EXCL, LOW})
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(kind, flip);
+      const int depth = kind == LOW ? 4 : 8;
+      typePOS *P = Root(Fen("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", flip));
+      const uint32_t MOVE = Move("e1e2", flip);
+      uint64_t key = KeyOf(kind, P, MOVE);
+      int v = Search(kind, P, 0, depth, MOVE);
+      EXPECT_GE(v, 0) << at;
+      const typeHash *e = EntryAt(key, depth, true);
+      ASSERT_NE(e, nullptr) << at << ": lower bound at the node's depth";
+      EXPECT_TRUE(e->flags & FLAG_LOWER) << at;
+      EXPECT_EQ((e->flags & FLAG_ALL) != 0, kind == ALL) << at;
+      EXPECT_EQ(e->ValueLower, v) << at;
+      EXPECT_EQ(e->move, Move("d1d5", flip)) << at;
+      EXPECT_EQ((P->DYN + 1)->move, Move("d1d5", flip)) << at << ": the best move is handed back";
+      if (kind == EXCL)
+      {
+        EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << at << ": nothing under the position key";
+      }
+
+      const int bound = kind == LOW ? 500 : 2000;  // a low-depth search razors from 1126 on
+      P = Root(Fen(ROOK_UP, flip));
+      const int VALUE = P->DYN->Value + bound;
+      key = KeyOf(kind, P, MOVE);
+      v = Search(kind, P, VALUE, depth, MOVE);
+      EXPECT_LT(v, VALUE) << at;
+      if (kind != LOW)
+      {
+        EXPECT_EQ(v, VALUE - 1) << at;
+      }
+      e = EntryAt(key, depth, false);
+      ASSERT_NE(e, nullptr) << at << ": upper bound at the node's depth";
+      EXPECT_TRUE(e->flags & FLAG_UPPER) << at;
+      EXPECT_EQ((e->flags & FLAG_CUT) != 0, kind == CUT) << at;
+      EXPECT_EQ(e->ValueUpper, v) << at;
+    }
+}
+
+// ------------------------------------------------------------------ no moves
+
+TEST_F(PruningNoMoves, StalemateAgainstEveryMovePruned)
+{
+  // the White king on a1 has no move and is not in check; far enough below
+  // the bound only the tactical moves are tried, so the node cannot tell a
+  // stalemate from moves that it chose not to try
+  const char *stalemate = "7k/8/8/8/8/1q6/8/K7 w - - 0 1";
+  struct
+  {
+    Kind kind;
+    int depth;
+    int above;         // VALUE - Value
+    bool stalemate;    // answered 0, nothing stored at the node's depth
+  } cases[] = {
+      {CUT, 8, 143, true},  {CUT, 8, 144, false},   // tactical from 48 * (depth - 5)
+      {CUT, 12, 335, true}, {CUT, 12, 336, false},
+      {ALL, 8, 191, true},  {ALL, 8, 192, false},   // from 48 * (depth - 4)
+      {LOW, 4, 82, true},   {LOW, 4, 83, false},    // from 8 * depth + 51
+      {EXCL, 8, 1, false},                          // the exclusion search never sees a stalemate
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " above " +
+                             std::to_string(c.above);
+      typePOS *P = Root(Fen(stalemate, flip));
+      const int Value = P->DYN->Value, VALUE = Value + c.above;
+      const uint32_t MOVE = Move("a1a2", flip);
+      const uint64_t key = KeyOf(c.kind, P, MOVE);
+      const int v = Search(c.kind, P, VALUE, c.depth, MOVE);
+      if (c.stalemate)
+      {
+        EXPECT_EQ(v, 0) << at;
+        EXPECT_LT(DeepestBound(key), c.depth) << at << ": a stalemate is not stored";
+      }
+      else
+      {
+        const int expect = c.kind == LOW ? Value : VALUE - 1;  // the low-depth search fails soft
+        EXPECT_EQ(v, expect) << at;
+        const typeHash *e = EntryAt(key, c.depth, false);
+        ASSERT_NE(e, nullptr) << at << ": stored as an upper bound";
+        EXPECT_EQ(e->ValueUpper, expect) << at;
+      }
+    }
+}
+
+TEST_F(PruningNoMoves, MatedInCheck)
+{
+  // back-rank mate: the rook on a1 checks and nothing answers it
+  const char *mated = "4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1";
+  for (Kind kind : {CUT, ALL, EXCL, LOW})
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(kind, flip, true);
+      typePOS *P = Root(Fen(mated, flip));
+      P->height = 3;
+      const int depth = kind == LOW ? 4 : 8;
+      const uint32_t MOVE = Move("g1f1", flip);
+      const uint64_t key = KeyOf(kind, P, MOVE);
+      EXPECT_EQ(Search(kind, P, P->DYN->Value + 1, depth, MOVE), 3 - VALUE_MATE) << at;
+      const typeHash *e = EntryAt(key, depth, false);
+      ASSERT_NE(e, nullptr) << at << ": stored as an upper bound";
+      EXPECT_EQ(e->ValueUpper, 3 - VALUE_MATE) << at;
+      EXPECT_EQ((e->flags & FLAG_CUT) != 0, kind == CUT) << at;
+    }
+
+  // the only evasion puts the queen where the knight takes it: the
+  // low-depth search skips it by the exchange test unless the bound is a
+  // mate score, and then it is not mated but short of the bound
+  const char *only_evasion = "7k/8/8/8/4Q3/3n4/5PPP/r5K1 w - - 0 1";
+  for (bool flip : {false, true})
+  {
+    typePOS *P = Root(Fen(only_evasion, flip));
+    ASSERT_EQ(LegalMoves(P).size(), 1u);
+    EXPECT_EQ(Search(LOW, P, 0, 4), -1) << (flip ? "Black" : "White");
+    const typeHash *e = EntryAt(P->DYN->HASH, 4, false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ValueUpper, -1);
+    P = Root(Fen(only_evasion, flip));
+    const int v = Search(LOW, P, -25000, 4);
+    EXPECT_GE(v, -25000) << "searched: not mated";
+    EXPECT_NE(v, -25001);
+    EXPECT_GT(P->nodes, 0u);
+  }
+}
+
+// ------------------------------------------------------------------ exclusion search
+
+TEST_F(PruningExclude, TheExcludedMoveIsNeverMade)
+{
+  struct
+  {
+    const char *fen;
+    const char *only;  // the only legal move
+    int result;        // with it excluded; 1 for VALUE - 1
+  } cases[] = {
+      // h2-h3 is all White has
+      {"7k/8/8/8/7p/8/2q4P/K7 w - - 0 1", "h2h3", 1},
+      // Qe1 is the only evasion: excluded, the side is mated
+      {"7k/8/8/8/4Q3/3n4/5PPP/r5K1 w - - 0 1", "e4e1", -VALUE_MATE},
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+      for (bool as_hash_move : {false, true})
+      {
+        const std::string at = std::string(c.fen) + (flip ? " flipped" : "") + (as_hash_move ? ", hash move" : "");
+        typePOS *P = Root(Fen(c.fen, flip));
+        const uint32_t MOVE = Move(c.only, flip);
+        ASSERT_EQ(LegalMoves(P), std::vector<uint32_t>{MOVE}) << at;
+        const int VALUE = P->DYN->Value - 50;
+        const uint64_t key = ExclusionKey(P, MOVE);
+        if (as_hash_move)
+          Put(key, FLAG_LOWER, 2, -20000, 0, 0, MOVE);
+        const int v = Search(EXCL, P, VALUE, 8, MOVE);
+        EXPECT_EQ(v, c.result == 1 ? VALUE - 1 : c.result) << at;
+        EXPECT_EQ(P->nodes, 0u) << at << ": not made";
+        const typeHash *e = EntryAt(key, 8, false);
+        ASSERT_NE(e, nullptr) << at;
+        EXPECT_EQ(e->ValueUpper, v) << at;
+        EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << at << ": nothing under the position key";
+
+        // the all node on the same position plays it
+        P = Root(Fen(c.fen, flip));
+        EXPECT_GT(Search(ALL, P, VALUE, 8), -VALUE_MATE_BOUND) << at;
+        EXPECT_GT(P->nodes, 0u) << at;
+      }
+}
+
+// ------------------------------------------------------------------ singular extension
+
+TEST_F(PruningCutNode, SingularExtensionByHeight)
+{
+  // The hash move Rh2 of a cut node at depth 16 is tested against its
+  // alternatives by two exclusion searches at depth 8, with the bounds
+  // VALUE - 16 and VALUE - 32; their answers are planted under the
+  // exclusion key. The extension shows in the depth at which the reply
+  // position is searched: 14 + the extension.
+  enum { NEITHER, FIRST, BOTH };  // which exclusion searches fail low
+  struct
+  {
+    int height, fail_low, extension;
+  } cases[] = {
+      {2, BOTH, 4}, {4, BOTH, 3}, {5, BOTH, 2},    // 2, + 1 at depth >= 4 * height, + 1 at >= 8 * height
+      {2, FIRST, 2}, {4, FIRST, 2}, {5, FIRST, 1}, // 1, + 1 at depth >= 4 * height
+      {2, NEITHER, 0}, {5, NEITHER, 0},
+  };
+  const int VALUE = 0, depth = 16, r = 8;
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = std::string(flip ? "Black" : "White") + " height " + std::to_string(c.height) +
+                             " fail-low " + std::to_string(c.fail_low);
+      typePOS *P = Root(Fen(FAR_AHEAD, flip));
+      P->height = (uint8_t)c.height;
+      P->DYN->flags &= (uint8_t)~NullBit(P);  // no null move to end it first
+      const uint32_t hash_move = Move("h1h2", flip), other = Move("d1d2", flip);
+      Put(P->DYN->HASH, FLAG_LOWER, 10, -20000, 0, 0, hash_move);
+      const uint64_t ek = ExclusionKey(P, hash_move);
+      if (c.fail_low == NEITHER)
+        Put(ek, FLAG_LOWER, r, VALUE - depth, 0, 0, other);
+      else if (c.fail_low == FIRST)
+        Put(ek, FLAG_LOWER | FLAG_UPPER, r, VALUE - 2 * depth, r, VALUE - depth - 1, other);
+      else
+        Put(ek, FLAG_UPPER, 0, 0, r, VALUE - 2 * depth - 1);
+      EXPECT_GE(Search(CUT, P, VALUE, depth), VALUE) << at;
+      EXPECT_EQ(DeepestBound(ChildKey(P, hash_move)), depth - 2 + c.extension) << at;
+    }
+}
+
+TEST_F(PruningCutNode, RecaptureExtensionOnlyForTheHashMove)
+{
+  // Black has just taken the rook on d2; Kxd2 takes back. As the hash move
+  // it is searched one half-ply deeper (the reply at 12 - 2 + 1); as a
+  // capture found after a hash move that failed, at 12 - 2.
+  for (bool flip : {false, true})
+    for (bool as_hash_move : {true, false})
+    {
+      const std::string at = std::string(flip ? "Black" : "White") + (as_hash_move ? ", hash move" : ", capture");
+      typePOS *P = Root(Fen("k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", flip));
+      const uint32_t capture = Move("d4d2", flip);
+      Make(P, capture);
+      Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
+      P->nodes = 0;
+      P->DYN->flags &= (uint8_t)~NullBit(P);
+      const int VALUE = 0;
+      const uint32_t recapture = Move("e1d2", flip), quiet = Move("g1h2", flip);
+      if (as_hash_move)
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, recapture);
+      else
+      {
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, quiet);
+        // the quiet hash move fails: its reply reaches the bound
+        Put(ChildKey(P, quiet), FLAG_LOWER, 250, 1 - VALUE, 0, 0, Move("a8b8", flip));
+      }
+      EXPECT_GE(Search(CUT, P, VALUE, 12), VALUE) << at;
+      EXPECT_EQ((P->DYN + 1)->move, recapture) << at;
+      EXPECT_EQ(DeepestBound(ChildKey(P, recapture)), as_hash_move ? 11 : 10) << at;
+    }
+}
+
+TEST_F(PruningCutNode, QuietFailHighBecomesTheKillerOutsideCheck)
+{
+  for (Kind kind : {CUT, ALL, EXCL, LOW})
+    for (bool check : {false, true})
+      for (bool flip : {false, true})
+      {
+        const std::string at = Where(kind, flip, check);
+        // out of check only quiet moves; in check only quiet evasions
+        typePOS *P = Root(Fen(check ? "4k3/8/8/8/8/8/8/r3K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K2R w - - 0 1", flip));
+        P->DYN->flags &= (uint8_t)~NullBit(P);
+        P->DYN->killer1 = P->DYN->killer2 = 0;
+        const int VALUE = P->DYN->Value - 50;
+        const int v = Search(kind, P, VALUE, kind == LOW ? 4 : 8, Move("h1h8", flip));
+        EXPECT_GE(v, VALUE) << at;
+        const uint32_t best = (P->DYN + 1)->move;
+        ASSERT_NE(best, 0u) << at;
+        if (check)
+        {
+          EXPECT_EQ(P->DYN->killer1, 0) << at;
+        }
+        else
+        {
+          EXPECT_EQ(P->DYN->killer1, best) << at << " " << Text(best);
+          EXPECT_GT(HISTORY[0][P->sq[FROM(best)]][TO(best)], 0x0800) << at;
+        }
+      }
+}
+
+// ------------------------------------------------------------------ futility and reductions
+
+// A node that fails low with its moves in a known order: the hash move, the
+// two killers, the quiet moves with the highest history, then the move
+// under test, with every reply position answered at once by a planted
+// entry, so that a move costs exactly one node when it is made.
+const char *LADDER = "7k/8/8/8/8/8/1P6/R3K1N1 w - - 0 1";
+const char *const LADDER_ORDER[] = {"a1a2", "g1f3", "g1h3", "e1d2", "b2b3", "g1e2", "e1f2", "e1d1"};
+const char *const LADDER_TARGET = "a1c1";
+const char *const LADDER_EXCLUDED = "e1f1";
+
+struct Ladder
+{
+  typePOS *P;
+  int VALUE;
+  uint32_t target, MOVE;
+};
+
+// before: the number of moves counted before the target (1 to 8). The
+// exclusion search gets its excluded move among them: were it counted, the
+// target would meet the futility test with a count one higher.
+Ladder SetUpLadder(Kind kind, bool flip, int before, int gain)
+{
+  typePOS *P = Root(Fen(LADDER, flip));
+  Ladder L;
+  L.P = P;
+  L.VALUE = P->DYN->Value + 20;
+  L.target = Move(LADDER_TARGET, flip);
+  L.MOVE = Move(LADDER_EXCLUDED, flip);
+  const int own = P->wtm ? 0 : 8;
+  for (int p = 1; p < 8; p++)
+    for (int s = 0; s < 64; s++)
+      HISTORY[0][own + p][s] = 0;
+  auto history = [&](uint32_t m, uint16_t h) { HISTORY[0][P->sq[FROM(m)]][TO(m)] = h; };
+  const uint32_t hash_move = Move(LADDER_ORDER[0], flip);
+  P->DYN->killer1 = before > 1 ? (uint16_t)Move(LADDER_ORDER[1], flip) : 0;
+  P->DYN->killer2 = before > 2 ? (uint16_t)Move(LADDER_ORDER[2], flip) : 0;
+  for (int i = 3; i < before; i++)
+    history(Move(LADDER_ORDER[i], flip), 0xF000);
+  if (kind == EXCL)
+    history(L.MOVE, 0xF000);
+  history(L.target, 0xE000);
+  MAX_POSITIONAL_GAIN[0][P->sq[FROM(L.target)]][L.target & 0xfff] = (int16_t)gain;
+  Put(KeyOf(kind, P, L.MOVE), FLAG_LOWER, 1, -20000, 0, 0, hash_move);
+  // every reply reaches its bound at any depth
+  for (uint32_t m : LegalMoves(P))
+    Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - L.VALUE, 0, 0, Move("h8g8", flip));
+  P->nodes = 0;
+  return L;
+}
+
+uint64_t LadderNodes(Kind kind, bool flip, int depth, int before, int gain)
+{
+  Ladder L = SetUpLadder(kind, flip, before, gain);
+  EXPECT_EQ(Search(kind, L.P, L.VALUE, depth, L.MOVE), L.VALUE - 1) << Where(kind, flip);
+  return L.P->nodes;
+}
+
+TEST_F(PruningFutility, MarginBeforeTheMove)
+{
+  // With the static value 20 below the bound, a quiet move counted as the
+  // cnt-th is dropped before it is made when 20 - margin + gain < bound +
+  // 2 * cnt; the move's gain is set at the threshold and one below it.
+  struct
+  {
+    Kind kind;
+    int depth, cnt;
+    int margin, bound;  // 0, 0: never dropped
+  } cases[] = {
+      {CUT, 12, 6, 1 << 6, 35}, {CUT, 9, 6, 1 << 3, 35}, {CUT, 12, 7, 1 << 6, 35},
+      {CUT, 12, 5, 0, 0},      // only beyond the fifth move
+      {ALL, 12, 6, 5 << 6, 35}, {ALL, 10, 6, 5 << 4, 35},
+      {ALL, 20, 6, 0, 0},      // only up to depth 19
+      {EXCL, 12, 6, 6 << 6, 30}, {EXCL, 9, 6, 6 << 3, 30},
+      {LOW, 4, 4, 2 * 4, 40}, {LOW, 6, 6, 2 * 6, 40},
+      {LOW, 4, 3, 0, 0},       // only from the depth-th move on
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
+                             std::to_string(c.cnt);
+      if (c.margin == 0)
+      {
+        EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, -20000), LadderNodes(c.kind, flip, c.depth, c.cnt, 20000))
+            << at << ": never dropped";
+        continue;
+      }
+      const int T = 20 + c.bound + 2 * c.cnt - c.margin;  // dropped when the gain is below T
+      const uint64_t dropped = LadderNodes(c.kind, flip, c.depth, c.cnt, T - 1);
+      const uint64_t made = LadderNodes(c.kind, flip, c.depth, c.cnt, T);
+      EXPECT_EQ(made, dropped + 1) << at << ": gain " << T << " keeps the move, " << T - 1 << " drops it";
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, T - 300), dropped) << at;
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, T + 300), made) << at;
+    }
+}
+
+TEST_F(PruningReduction, QuietMovesAreScoutedShallower)
+{
+  // The reply to the move under test is answered by a planted entry of the
+  // scout's depth: one half-ply shallower it is searched for real.
+  struct
+  {
+    Kind kind;
+    int depth, cnt;
+    int scout;  // the depth of the first search of the reply
+  } cases[] = {
+      {CUT, 14, 3, 6},   // depth - 6 - BSR(cnt + 4)
+      {CUT, 14, 4, 5},
+      {CUT, 15, 6, 6},
+      {ALL, 20, 2, 18},  // the first three moves are not reduced
+      {ALL, 20, 3, 16},  // depth - 2 - BSR(cnt + 1)
+      {ALL, 20, 6, 16},
+      {ALL, 20, 7, 15},
+      {EXCL, 20, 7, 15},
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
+                             std::to_string(c.cnt);
+      uint64_t nodes[3];
+      const int seeds[3] = {250, c.scout, c.scout - 1};
+      for (int i = 0; i < 3; i++)
+      {
+        Ladder L = SetUpLadder(c.kind, flip, c.cnt, 20000);
+        Put(ChildKey(L.P, L.target), FLAG_LOWER, seeds[i], 1 - L.VALUE, 0, 0, Move("h8g8", flip));
+        L.P->nodes = 0;
+        Search(c.kind, L.P, L.VALUE, c.depth, L.MOVE);
+        nodes[i] = L.P->nodes;
+      }
+      EXPECT_EQ(nodes[1], nodes[0]) << at << ": answered by the entry of depth " << c.scout;
+      EXPECT_GT(nodes[2], nodes[1]) << at << ": not by one of depth " << c.scout - 1;
+    }
+}
+
+// ------------------------------------------------------------------ low-depth search
+
+TEST_F(PruningLowDepth, RazoringComesFirst)
+{
+  for (bool flip : {false, true})
+  {
+    typePOS *P = Root(Fen(ROOK_UP, flip));
+    const int Value = P->DYN->Value;
+    // everything that would end the node otherwise
+    P->stop = 1;
+    P->DYN->reversible = 100;
+    Put(P->DYN->HASH, FLAG_LOWER, 60, 29000, 0, 0, LegalMoves(P).front());
+    EXPECT_EQ(Search(LOW, P, Value + 1126, 4), Value + 1125);
+    EXPECT_EQ(Search(LOW, P, Value + 1125, 4), 0) << "not razored: the stop flag answers";
+    EXPECT_EQ(P->nodes, 0u);
+    P->stop = 0;
+
+    // in check there is no razoring
+    P = Root(Fen(ROOK_CHECK, flip));
+    P->stop = 1;
+    EXPECT_EQ(Search(LOW, P, P->DYN->Value + 2000, 4), 0);
+    P->stop = 0;
+  }
+}
+
+TEST_F(PruningLowDepth, StaticValueCutoff)
+{
+  for (int depth : {2, 6})
+    for (bool flip : {false, true})
+    {
+      const std::string at = std::string(flip ? "Black" : "White") + " depth " + std::to_string(depth);
+      typePOS *P = Root(Fen(ROOK_UP, flip));
+      const int Value = P->DYN->Value, VALUE = Value - 10 * depth - 70;
+      EXPECT_EQ(Search(LOW, P, VALUE, depth), Value) << at;
+      EXPECT_EQ(P->nodes, 0u) << at;
+      EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << at << ": nothing stored";
+
+      // one above: the null move is tried
+      P = Root(Fen(ROOK_UP, flip));
+      EXPECT_GE(Search(LOW, P, VALUE + 1, depth), VALUE + 1) << at;
+      EXPECT_GT(P->nodes, 0u) << at;
+
+      // the table comes before the static value
+      P = Root(Fen(ROOK_UP, flip));
+      Put(P->DYN->HASH, FLAG_UPPER, 0, 0, depth, VALUE - 5);
+      EXPECT_EQ(Search(LOW, P, VALUE, depth), VALUE - 5) << at;
+    }
+}
+
+TEST_F(PruningLowDepth, TacticalSetRaisesTheBestScore)
+{
+  // Nothing White can capture and no check to give (a light-square bishop
+  // against a king on a dark square): far below the bound the result is the
+  // static value raised for each kind of man left out of the captures,
+  // 125 for pawns when a Black pawn is attacked, 300 for minor pieces, 200
+  // for rooks, measured at depth 3 with the static value set to 0.
+  const char *attacked = "7k/8/8/1p6/8/8/8/4KB2 w - - 0 1";    // Bf1 attacks b5
+  const char *unattacked = "7k/p7/8/8/8/8/8/4KB2 w - - 0 1";
+  struct
+  {
+    const char *fen;
+    int VALUE, result;
+  } cases[] = {
+      {unattacked, 170, 0},    // pawns still targeted
+      {unattacked, 171, 0},    // 32 * 3 + 75: pawns left out
+      {attacked, 171, 125},
+      {attacked, 495, 125},
+      {attacked, 496, 425},    // + 400: minor pieces left out
+      {unattacked, 496, 300},
+      {attacked, 695, 425},
+      {attacked, 696, 625},    // + 600: rooks left out
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      typePOS *P = Root(Fen(c.fen, flip));
+      P->DYN->Value = 0;
+      EXPECT_EQ(Search(LOW, P, c.VALUE, 3), c.result) << c.fen << (flip ? " flipped" : "") << " VALUE " << c.VALUE;
+      EXPECT_EQ(P->nodes, 0u);
+      const typeHash *e = EntryAt(P->DYN->HASH, 3, false);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->ValueUpper, c.result);
+    }
+}
+
+// ------------------------------------------------------------------ every entry point
+
+struct Record
+{
+  uint8_t sq[64];
+  uint64_t bitboard[16];
+  uint64_t occupied[4];
+  uint8_t wtm, wKsq, bKsq, height;
+  typeDYNAMIC *DYN;
+  uint64_t StackHeight, key;
+  typeDYNAMIC ply;
+
+  explicit Record(const typePOS *P)
+  {
+    memcpy(sq, P->sq, sizeof(sq));
+    memcpy(bitboard, P->bitboard, sizeof(bitboard));
+    occupied[0] = P->OccupiedBW, occupied[1] = P->OccupiedL90;
+    occupied[2] = P->OccupiedL45, occupied[3] = P->OccupiedR45;
+    wtm = P->wtm, wKsq = P->wKsq, bKsq = P->bKsq, height = P->height;
+    DYN = P->DYN;
+    StackHeight = P->StackHeight;
+    key = P->STACK[P->StackHeight];
+    ply = *P->DYN;
+    ply.killer1 = ply.killer2 = 0;  // the node's own to change
+  }
+  bool operator==(const Record &o) const
+  {
+    return !memcmp(sq, o.sq, sizeof(sq)) && !memcmp(bitboard, o.bitboard, sizeof(bitboard)) &&
+           !memcmp(occupied, o.occupied, sizeof(occupied)) && wtm == o.wtm && wKsq == o.wKsq &&
+           bKsq == o.bKsq && height == o.height && DYN == o.DYN && StackHeight == o.StackHeight &&
+           key == o.key && !memcmp(&ply, &o.ply, sizeof(ply));
+  }
+};
+
+TEST_F(PruningSmoke, EveryEntryPointLeavesThePositionAsItFoundIt)
+{
+  const char *positions[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r3k2r/pp3ppp/2n1bn2/q1bpp3/4P3/2NP1N2/PPPBBPPP/R2Q1RK1 w kq - 0 9",
+      "8/5pk1/6p1/3P4/8/6P1/5PK1/8 w - - 0 1",
+      FAR_AHEAD,
+      // in check
+      "rnbqk1nr/pppp1ppp/8/4p3/1b1P4/8/PPP1PPPP/RNBQKBNR w KQkq - 1 3",
+      "7k/8/8/8/4Q3/3n4/5PPP/r5K1 w - - 0 1",
+      "4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1",
+      ROOK_CHECK,
+  };
+  for (const char *fen : positions)
+    for (bool flip : {false, true})
+      for (Kind kind : {CUT, ALL, EXCL, LOW})
+        for (int offset : {-29999, -150, 0, 150, 29999})
+        {
+          typePOS *P = Root(Fen(fen, flip));
+          const std::string at = Where(kind, flip, InCheck(P)) + " on " + fen + " offset " + std::to_string(offset);
+          const std::vector<uint32_t> legal = LegalMoves(P);
+          const uint32_t MOVE = legal.empty() ? 0 : legal.front();
+          const int VALUE = offset == -29999 || offset == 29999 ? offset : P->DYN->Value + offset;
+          P->DYN->SAVED_FLAGS = P->DYN->flags;
+          const Record before(P);
+          const int depth = kind == LOW ? 5 : 9;
+          const int v = Search(kind, P, VALUE, depth, MOVE);
+          EXPECT_GE(v, -VALUE_MATE) << at;
+          EXPECT_LE(v, VALUE_MATE) << at;
+          EXPECT_TRUE(Record(P) == before) << at << ": position, record or null-move bits changed";
+          EXPECT_EQ(P->stop.load(), 0) << at;
+        }
+}
+}  // namespace
