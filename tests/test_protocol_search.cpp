@@ -223,35 +223,65 @@ TEST(SearchProtocol, BadGoLinesEndTheProgram)
   }
 }
 
+// One benchmark run with the given "go" line; the other lines are sent right
+// after it, so that the engine reads them while the run is under way. Returns
+// the "Total Nodes" line without its time, and counts the "Position" lines.
+std::string BenchmarkTotal(const std::string &go, const std::vector<std::string> &during, int *positions)
+{
+  EngineProcess engine;
+  engine.ReadBanner();
+  engine.Send("benchmark " + go);
+  for (const std::string &line : during)
+    engine.Send(line);
+  // the result lines are not flushed on their own: after the sixteenth
+  // search, "quit" makes the exit flush them
+  std::vector<std::string> lines;
+  for (int i = 0; i < 16; i++)
+  {
+    std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
+    lines.insert(lines.end(), part.begin(), part.end());
+  }
+  engine.Send("quit");
+  std::vector<std::string> rest = engine.ReadAll(30000);
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  EXPECT_EQ(engine.WaitExit(), 0);
+  std::string total;
+  *positions = 0;
+  for (const auto &l : lines)
+  {
+    EXPECT_NE(l, "*** ERRORE ***");
+    if (l.rfind("Position ", 0) == 0)
+      (*positions)++;
+    if (l.rfind("Total Nodes: ", 0) == 0)
+      total = l.substr(0, l.find(" Time:"));
+  }
+  return total;
+}
+
 TEST(SearchProtocol, BenchmarkIsDeterministic)
 {
-  std::string totals[2];
-  for (std::string &total : totals)
-  {
-    EngineProcess engine;
-    engine.ReadBanner();
-    // the result lines are not flushed on their own: after the sixteenth
-    // search, "quit" makes the exit flush them
-    engine.Send("benchmark go depth 2");
-    std::vector<std::string> lines;
-    for (int i = 0; i < 16; i++)
-    {
-      std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
-      lines.insert(lines.end(), part.begin(), part.end());
-    }
-    engine.Send("quit");
-    std::vector<std::string> rest = engine.ReadAll(30000);
-    lines.insert(lines.end(), rest.begin(), rest.end());
-    int positions = 0;
-    for (const auto &l : lines)
-    {
-      if (l.rfind("Position ", 0) == 0)
-        positions++;
-      if (l.rfind("Total Nodes: ", 0) == 0)
-        total = l.substr(0, l.find(" Time:"));
-    }
-    EXPECT_EQ(positions, 16);
-    ASSERT_FALSE(total.empty());
-  }
-  EXPECT_EQ(totals[0], totals[1]);
+  int positions[2];
+  const std::string first = BenchmarkTotal("go depth 2", {}, &positions[0]);
+  const std::string second = BenchmarkTotal("go depth 2", {}, &positions[1]);
+  EXPECT_EQ(positions[0], 16);
+  EXPECT_EQ(positions[1], 16);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+// Lines that arrive during the run are read into the input buffer, which
+// must not change the "go" line of the positions still to come.
+TEST(SearchProtocol, BenchmarkKeepsItsGoLineWhileReadingInput)
+{
+  int positions;
+  const std::string clean = BenchmarkTotal("go depth 2", {}, &positions);
+  const std::string disturbed = BenchmarkTotal(
+      "go depth 2", {"position startpos moves e2e4", "setoption name Hash value 1"}, &positions);
+  EXPECT_EQ(positions, 16);
+  ASSERT_FALSE(clean.empty());
+  EXPECT_EQ(disturbed, clean);
+  // "ucinewgame" stops the current search only; the rest keep their depth
+  // limit and end on their own
+  BenchmarkTotal("go depth 2", {"ucinewgame"}, &positions);
+  EXPECT_EQ(positions, 16);
 }
