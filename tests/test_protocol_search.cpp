@@ -151,6 +151,35 @@ TEST(SearchProtocol, SearchMovesRestrictTheRoot)
   EXPECT_EQ(best, "bestmove NULL");
 }
 
+// A "searchmoves" list restricts the answer however the search ends: by its
+// limit, by "stop" or by "ponderhit". Naming no legal move leaves no answer.
+TEST(SearchProtocol, SearchMovesHoldWhenTheSearchIsStopped)
+{
+  struct Case
+  {
+    const char *go, *release, *best;
+  } cases[] = {
+      {"go infinite searchmoves a2a5 e7e5", "stop", "NULL"},
+      {"go depth 3 searchmoves a2a5", nullptr, "NULL"},
+      {"go ponder searchmoves a2a5", "ponderhit", "NULL"},
+      {"go ponder searchmoves a2a5", "stop", "NULL"},
+      {"go infinite searchmoves e2e5 h2h3", "stop", "h2h3"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(std::string(c.go) + " / " + (c.release ? c.release : "-"));
+    EngineProcess engine;
+    engine.ReadBanner();
+    engine.Send("position startpos");
+    engine.Send(c.go);
+    if (c.release)
+      engine.Send(c.release);
+    std::vector<std::string> lines = engine.ReadUntil("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Word(lines.back(), 1), c.best) << lines.back();
+  }
+}
+
 TEST(SearchProtocol, MateAndStalemateAnswerNull)
 {
   EngineProcess engine;
