@@ -2,6 +2,7 @@
 // "isready" during a search, the info and bestmove lines, and the benchmark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
@@ -177,6 +178,40 @@ TEST(SearchProtocol, SearchMovesHoldWhenTheSearchIsStopped)
     std::vector<std::string> lines = engine.ReadUntil("bestmove");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(Word(lines.back(), 1), c.best) << lines.back();
+  }
+}
+
+// Checkmate takes precedence over the fifty-move rule: a mate given on the
+// hundredth half-move is a mate, every other position there a draw.
+TEST(SearchProtocol, MateOnTheHundredthHalfMoveIsAMate)
+{
+  struct Case
+  {
+    const char *fen;
+    const char *score;              // of the last info line
+    std::vector<std::string> best;  // any of these
+  } cases[] = {
+      {"7k/8/6QK/8/8/8/8/8 w - - 99 80", "score mate 1 ", {"g6g7", "g6h7", "g6e8"}},
+      {"8/8/8/8/8/6qk/8/7K b - - 99 80", "score mate 1 ", {"g3g2", "g3h2", "g3e1"}},
+      {"7k/8/6QK/8/8/8/8/8 w - - 120 80", "score mate 1 ", {"g6g7", "g6h7", "g6e8"}},
+      // no mate in one: every line reaches the hundredth half-move first
+      {"7k/8/8/6K1/8/8/8/5Q2 w - - 99 80", "score cp 0 ", {}},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    EngineProcess engine;
+    engine.ReadBanner();
+    engine.Send(std::string("position fen ") + c.fen);
+    engine.Send("go depth 4");
+    std::vector<std::string> lines = engine.ReadUntil("bestmove");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(c.score), std::string::npos) << lines[lines.size() - 2];
+    if (!c.best.empty())
+    {
+      const std::string move = Word(lines.back(), 1);
+      EXPECT_NE(std::find(c.best.begin(), c.best.end(), move), c.best.end()) << lines.back();
+    }
   }
 }
 
