@@ -181,6 +181,18 @@ TEST(SearchProtocol, SearchMovesHoldWhenTheSearchIsStopped)
   }
 }
 
+// Every word of a "go" line counts, however many there are.
+TEST(SearchProtocol, GoLineWordsBeyondFiveHundredAreRead)
+{
+  std::string go = "go searchmoves";
+  for (int i = 0; i < 520; i++)
+    go += " zz";
+  go += " h2h3 depth 2";
+  EngineProcess engine;
+  engine.ReadBanner();
+  EXPECT_EQ(Word(SearchTo(engine, "position startpos", go, 10000), 1), "h2h3");
+}
+
 // Checkmate takes precedence over the fifty-move rule: a mate given on the
 // hundredth half-move is a mate, every other position there a draw.
 TEST(SearchProtocol, MateOnTheHundredthHalfMoveIsAMate)
