@@ -150,6 +150,11 @@ TEST(SearchProtocol, SearchMovesRestrictTheRoot)
   EXPECT_EQ(Word(best, 1), "h2h3") << best;
   best = SearchTo(engine, "position startpos", "go searchmoves e2e5 depth 3");
   EXPECT_EQ(best, "bestmove NULL");
+  // texts are read as the position command reads them: the first four
+  // characters, and a fifth other than n, b, r or q adds nothing
+  best = SearchTo(engine, "position startpos", "go depth 2 searchmoves e2e4x d2d4Q");
+  move = Word(best, 1);
+  EXPECT_TRUE(move == "e2e4" || move == "d2d4") << best;
 }
 
 // A "searchmoves" list restricts the answer however the search ends: by its
