@@ -24,17 +24,21 @@ const char BENCHMARK_POS[16][128] = {
 
 void BenchMark(typePOS *POSITION, const char *GoString)
 {
-  // 1.
+  // 1. The text may lie in the input line buffer, which every line read
+  // during a search overwrites: it is copied once, cut to fit, before the
+  // first position.
   uint64_t total_time = 0, total_nodes = 0;
+  char go_line[1024];
+  snprintf(go_line, sizeof go_line, "%s", GoString);
   // 2. each position through the normal set-up and the normal search
   for (int i = 0; i < 16; i++)
   {
     char position[256];
     snprintf(position, sizeof position, "%s %.127s\n", "fen", BENCHMARK_POS[i]);
     InitPosition(POSITION, position);
-    // the parser cuts its text apart: a fresh copy each time, cut to fit
-    char go[1024];
-    snprintf(go, sizeof go, "%s", GoString);
+    // the parser cuts its text apart: a fresh copy for each position
+    char go[sizeof go_line];
+    memcpy(go, go_line, sizeof go);
     InitSearch(POSITION, go);
     uint64_t t0 = GetClock();
     Search(POSITION);

@@ -179,6 +179,24 @@ void TimeManagerAlternative(int64_t TOTAL, int64_t T, int64_t I, int mtg)
 
 // ---------------------------------------------------------------- "go" parsing
 
+// The next word of a line cut apart in place: the blanks before and after
+// it become zero bytes. Null at the end of the line.
+static char *NextWord(char **cursor)
+{
+  char *p = *cursor;
+  while (*p == ' ')
+    *p++ = 0;
+  if (!*p)
+    return nullptr;
+  char *word = p;
+  while (*p && *p != ' ')
+    p++;
+  if (*p)
+    *p++ = 0;
+  *cursor = p;
+  return word;
+}
+
 void InitSearch(typePOS *POSITION, char *str)
 {
   // clocks are held to a range in which every product of the managers fits
@@ -195,33 +213,20 @@ void InitSearch(typePOS *POSITION, char *str)
   int movestogo = 0;
   int search_moves = 0;
 
-  // 2. cut the line into words
-  char *words[512];
-  int count = 0;
-  for (char *p = str; *p;)
+  // 2-3. the words after the command word, cut apart in place; the line
+  // buffer bounds how many there are
+  char *cursor = str;
+  NextWord(&cursor);
+  while (const char *w = NextWord(&cursor))
   {
-    while (*p == ' ')
-      *p++ = 0;
-    if (!*p)
-      break;
-    if (count < 512)
-      words[count++] = p;
-    while (*p && *p != ' ')
-      p++;
-  }
-
-  // 3. the words after the command word
-  for (int i = 1; i < count; i++)
-  {
-    const char *w = words[i];
     bool takes_number = !strcmp(w, "depth") || !strcmp(w, "movetime") || !strcmp(w, "wtime") ||
                         !strcmp(w, "winc") || !strcmp(w, "btime") || !strcmp(w, "binc") ||
                         !strcmp(w, "movestogo");
     if (takes_number)
     {
-      if (i + 1 >= count)  // a keyword without its number is a bad line
+      const char *v = NextWord(&cursor);
+      if (!v)  // a keyword without its number is a bad line
         ERROR_END("go string: %s\n", w);
-      const char *v = words[++i];
       if (!strcmp(w, "depth"))
       {
         int64_t n = ReadNumber(v, 1000000);

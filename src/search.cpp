@@ -22,7 +22,8 @@ static typeMPV MPV[256];
 
 static void EvalFull(typePOS *POSITION) { Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0); }
 
-// The first legal move of the position, 0 when there is none.
+// The first legal move of the position that the root may play (in analysis
+// only one that the "searchmoves" list names), 0 when there is none.
 static uint32_t FirstLegalMove(typePOS *POSITION)
 {
   typeMoveList LIST[MOVE_LIST_SIZE], *end;
@@ -37,8 +38,11 @@ static uint32_t FirstLegalMove(typePOS *POSITION)
     end = OrdinaryMoves(POSITION, end);
   }
   for (typeMoveList *m = LIST; m < end; m++)
-    if (StoredMoveIsLegal(POSITION, m->move & 0x7fff))
-      return m->move & 0x7fff;
+  {
+    const uint32_t move = MOVE_CODE(m->move);
+    if ((!ANALYSING || SearchMovesAllow(move)) && StoredMoveIsLegal(POSITION, move))
+      return move;
+  }
   return 0;
 }
 

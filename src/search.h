@@ -31,6 +31,9 @@ typedef struct
 extern typeRootMoveList ROOT_MOVE_LIST[256];
 
 // root drivers and root iterations
+// Whether the "searchmoves" list of the "go" line names the move (every move
+// passes when the line had none). Only an analysing root keeps to the list.
+bool SearchMovesAllow(uint32_t move);
 void TopWhite(struct TP *POSITION);
 void TopBlack(struct TP *POSITION);
 int RootWhite(struct TP *POSITION, int ALPHA, int BETA, int depth);

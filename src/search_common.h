@@ -62,29 +62,6 @@ inline int MatedScore(const typePOS *POSITION) { return (int)POSITION->height - 
 // by a long jump, so nothing in a search frame may own a destructor.)
 inline bool Stopped(const typePOS *POSITION) { return POSITION->stop.load(std::memory_order_relaxed) != 0; }
 
-// ---------------------------------------------------------------- draws
-
-inline bool FiftyMoveDraw(const typePOS *POSITION) { return POSITION->DYN->reversible >= 100; }
-
-// STACK[StackHeight] is the current key, so STACK[StackHeight - i] is the
-// position i plies ago. Only even distances (same side to move) back to the
-// last capture, pawn move or castling can repeat. A StackHeight of all ones
-// (an empty history) reads as negative and tests nothing.
-inline bool RepetitionDraw(const typePOS *POSITION)
-{
-  const int rev = POSITION->DYN->reversible;
-  const int64_t top = (int64_t)POSITION->StackHeight;
-  if (rev < 4 || top < 4)
-    return false;
-  const uint64_t key = POSITION->DYN->HASH;
-  for (int i = 4; i <= rev && i <= top; i += 2)
-    if (POSITION->STACK[top - i] == key)
-      return true;
-  return false;
-}
-
-inline bool DrawByRule(const typePOS *POSITION) { return FiftyMoveDraw(POSITION) || RepetitionDraw(POSITION); }
-
 // ---------------------------------------------------------------- hand-back slot
 
 // The next record's `move`: making a move writes the move there, and a node
@@ -118,6 +95,70 @@ template <int W> inline typeMoveList *GenEvasions(typePOS *POSITION, typeMoveLis
 {
   if constexpr (W) return WhiteEvasions(POSITION, list, mask); else return BlackEvasions(POSITION, list, mask);
 }
+
+// ---------------------------------------------------------------- draws
+
+// Checkmate takes precedence over the fifty-move rule: with the clock at 100
+// or more, a side to move that is in check (by the check sets that the
+// parent's evaluation left in the record) and has no legal move is mated,
+// not drawn. Only such nodes get here, so the move list stays out of the
+// frames of the node routines. The moves are tried with the untimed Make
+// and the attack maps alone: no node is counted and no table is written.
+// Afterwards the node's own attack maps are made again (the board's x-ray
+// entries, which the exchange test reads, are shared by every ply) and the
+// hand-back slot, which making a move writes, is put back.
+template <int W> [[gnu::noinline, gnu::cold]] bool MatedWithoutMove(typePOS *POSITION)
+{
+  if (!Side<W>::Kcheck(POSITION->DYN))
+    return false;
+  typeMoveList LIST[MOVE_LIST_SIZE];
+  const typeMoveList *end = GenEvasions<W>(POSITION, LIST, ~0ULL);
+  const uint16_t hand_back = HandBack(POSITION);
+  bool mated = true;
+  for (const typeMoveList *p = LIST; p < end && mated; p++)
+  {
+    const uint32_t move = MOVE_CODE(p->move);
+    Make(POSITION, move);
+    Mobility(POSITION);
+    mated = Side<W>::Kcheck(POSITION->DYN) != 0;
+    Undo(POSITION, move);
+  }
+  if (end > LIST)
+    Mobility(POSITION);
+  HandBack(POSITION) = hand_back;
+  return mated;
+}
+
+// Fifty moves without a capture, a pawn move or castling draw, unless the
+// side to move is mated; below 100 this is a single compare.
+inline bool FiftyMoveDraw(typePOS *POSITION)
+{
+  if (POSITION->DYN->reversible < 100)
+    return false;
+  return POSITION->wtm ? !MatedWithoutMove<WHITE>(POSITION) : !MatedWithoutMove<BLACK>(POSITION);
+}
+
+// STACK[StackHeight] is the current key, so STACK[StackHeight - i] is the
+// position i plies ago. Only even distances (same side to move) back to the
+// last capture, pawn move or castling can repeat. A StackHeight of all ones
+// (an empty history) reads as negative and tests nothing.
+inline bool RepetitionDraw(const typePOS *POSITION)
+{
+  const int rev = POSITION->DYN->reversible;
+  const int64_t top = (int64_t)POSITION->StackHeight;
+  if (rev < 4 || top < 4)
+    return false;
+  const uint64_t key = POSITION->DYN->HASH;
+  for (int i = 4; i <= rev && i <= top; i += 2)
+    if (POSITION->STACK[top - i] == key)
+      return true;
+  return false;
+}
+
+// A draw by the fifty-move rule or by repetition: the node scores 0. A mated
+// side is never drawn here; its node goes on, finds no legal move and scores
+// the mate.
+inline bool DrawByRule(typePOS *POSITION) { return FiftyMoveDraw(POSITION) || RepetitionDraw(POSITION); }
 
 // ---------------------------------------------------------------- the parent's part
 

@@ -294,13 +294,16 @@ void PlayMoveText(typePOS *POSITION, const char *text)
 }
 }  // namespace
 
-// Move text to move code: two squares a1 to h8 and, as a fifth character, a
-// lower-case promotion letter. Any other text gives 0, which is no move; the
-// board is read only once both squares are known to be on it.
+// Move text to move code: the first four characters give the two squares,
+// and a fifth character that ends the text adds a promotion when it is a
+// lower-case n, b, r or q; anything else after the squares adds nothing. A
+// text shorter than four characters, or with a square off the board, gives
+// 0, which is no move: the board is read only once both squares are known
+// to be on it.
 uint32_t MoveFromText(const typePOS *POSITION, const char *text)
 {
   const size_t length = strlen(text);
-  if (length != 4 && length != 5)
+  if (length < 4)
     return 0;
   for (int i = 0; i < 4; i += 2)
     if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8')
@@ -320,7 +323,7 @@ uint32_t MoveFromText(const typePOS *POSITION, const char *text)
     case 'b': move |= FlagPromB; break;
     case 'r': move |= FlagPromR; break;
     case 'q': move |= FlagPromQ; break;
-    default: return 0;
+    default: break;
     }
   return move;
 }

@@ -31,8 +31,9 @@ void InitBitboards(struct TP *POSITION);
 // the evaluation cache, the history, the positional gains and the pawn hash.
 void NewGame(struct TP *POSITION, uint8_t full);
 // The move code that a move text names in the position (castling and en
-// passant recognised by the man that moves); 0 when the text is not two
-// squares a1 to h8 with at most a lower-case n, b, r or q after them.
+// passant recognised by the man that moves, a promotion by a lower-case n,
+// b, r or q as the fifth and last character); 0 when the text does not begin
+// with two squares a1 to h8.
 uint32_t MoveFromText(const struct TP *POSITION, const char *text);
 // Ends the program with "errore posizionale: <text>".
 [[noreturn]] void BAD(const char *text);

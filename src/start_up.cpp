@@ -46,11 +46,15 @@ int InitPawnHash(int mb)
     mb = 1024;
   // 2. the largest power of two of megabytes not above the request
   uint64_t bytes = (uint64_t)1048576 << BSR((uint64_t)mb);
-  // 3-4. the old table goes first, then the new one is allocated and cleared
+  // 3-4. the old table goes first, then the new one is allocated (what the
+  // machine cannot give is halved, down to 1 MB) and cleared; the evaluation
+  // reads the table without a test, so without one the program cannot go on
   if (PawnHash)
     free(PawnHash);
   void *table;
-  size_t got = AllocateTable(&table, bytes, sizeof(typePawnEval));
+  size_t got = AllocateTable(&table, bytes, 1048576);
+  if (!got)
+    ERROR_END("pawn hash: not even 1 MB could be allocated\n");
   PawnHash = (typePawnEval *)table;
   PawnHashSize = (int)(got / sizeof(typePawnEval));
   PawnHashReset();

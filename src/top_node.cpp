@@ -117,15 +117,6 @@ template <int W> typeMoveList *GenerateRootMoves(typePOS *POSITION, typeMoveList
   return end;
 }
 
-// Whether a "searchmoves" list names the move.
-bool InSearchMoves(uint32_t move)
-{
-  for (const uint32_t *m = SEARCH_MOVES; *m; m++)
-    if (*m == move)
-      return true;
-  return false;
-}
-
 // 7-9. The legal moves, keyed for the first iteration and sorted; returns
 // how many there are. In analysis a "searchmoves" list keeps only the moves
 // it names.
@@ -135,7 +126,7 @@ template <int W, bool ANALYSIS> int BuildRootList(typePOS *POSITION, const typeM
   for (const typeMoveList *p = generated; p->move; p++)
   {
     const uint32_t move = MOVE_CODE(p->move);
-    if (ANALYSIS && DO_SEARCH_MOVES && !InSearchMoves(move))
+    if (ANALYSIS && !SearchMovesAllow(move))
       continue;
     if (MakeLegal<W>(POSITION, move, EVAL_FULL_MIN, EVAL_FULL_MAX))
     {
@@ -285,6 +276,16 @@ template <int W, bool ANALYSIS> void Top(typePOS *POSITION)
   }
 }
 }  // namespace
+
+bool SearchMovesAllow(uint32_t move)
+{
+  if (!DO_SEARCH_MOVES)
+    return true;
+  for (const uint32_t *m = SEARCH_MOVES; *m; m++)
+    if (*m == move)
+      return true;
+  return false;
+}
 
 void TopWhite(typePOS *POSITION) { Top<WHITE, false>(POSITION); }
 void TopBlack(typePOS *POSITION) { Top<BLACK, false>(POSITION); }

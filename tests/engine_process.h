@@ -148,6 +148,9 @@ public:
     return lines;
   }
 
+  // The engine's process id, for limits set on it from outside.
+  pid_t Pid() const { return pid_; }
+
   // Exit status, or -1 when the engine is still running after timeout_ms
   // (or died by a signal).
   int WaitExit(int timeout_ms = 10000)

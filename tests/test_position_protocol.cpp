@@ -46,6 +46,9 @@ TEST(PositionProtocol, MoveListsAreTaken)
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4 e7e5"},
       {"position fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 moves d5e6 e8d8 e6e7"},
       {"position startpos moves e2e4 e7e5\r"},
+      // only the first four characters give the squares; a fifth other than
+      // n, b, r or q, an upper-case letter or a longer text adds nothing
+      {"position startpos moves e2e4x e7e5Q g1f3qq b8c6 f1b5"},
       {"position startpos move e2e4", "position moves e2e4 e7e5"},
       {"position startpos moves e2e4", "position moves e7e5"},
       {"position startpos", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
@@ -117,6 +120,7 @@ TEST(PositionProtocol, FatalTextsEndTheProgram)
       {"position startpos moves e2e4 e2e4", ERRORE, "moves? e2e4"},
       {"position startpos moves e2", ERRORE, "moves? e2"},
       {"position startpos moves z9e4", ERRORE, "moves? z9e4"},
+      {"position startpos moves e2e0x", ERRORE, "moves? e2e0x"},
       {"position startpos moves e2e4q", ERRORE, "moves? e2e4q"},
       {"position startpos moves " + long_text, ERRORE, "moves? " + long_text.substr(0, 255)},
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", ERRORE, "moves? a7a8"},

@@ -2,6 +2,9 @@
 // and the end of the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/resource.h>
+
 #include "engine_process.h"
 
 namespace
@@ -32,6 +35,22 @@ std::vector<std::string> Exchange(EngineProcess &engine, const std::vector<std::
   else
     ADD_FAILURE() << "no readyok";
   return got;
+}
+// The address space a running engine maps, in bytes; 0 when /proc does not
+// tell.
+int64_t MappedBytes(pid_t pid)
+{
+  char path[64], line[256];
+  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+  FILE *f = fopen(path, "r");
+  if (!f)
+    return 0;
+  long long kb = 0;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "VmSize: %lld kB", &kb) == 1)
+      break;
+  fclose(f);
+  return (int64_t)kb * 1024;
 }
 }  // namespace
 
@@ -150,5 +169,61 @@ TEST(ControlProtocol, EndOfInputEndsTheProgram)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], "readyok");
     EXPECT_EQ(engine.WaitExit(), 0);
+  }
+}
+
+// A pawn hash that the machine cannot give at the requested size comes at the
+// largest half it can, and its echo tells that size; when not even the
+// smallest table can be had, the program ends with a message instead of
+// evaluating with no table.
+TEST(ControlProtocol, PawnHashThatCannotBeAllocated)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer allocators end the program when an allocation fails";
+#endif
+  const int64_t MB = 1048576;
+  struct Case
+  {
+    int64_t room;  // address space left beyond what the engine maps after start-up
+    const char *request;
+  } cases[] = {{48 * MB, "setoption name PawnsHash value 1024"}, {-8 * MB, "setoption name PawnsHash value 1"}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.room / MB);
+    EngineProcess engine;
+    engine.ReadBanner();
+    const int64_t mapped = MappedBytes(engine.Pid());
+    if (!mapped)
+      GTEST_SKIP() << "no /proc/<pid>/status";
+    // the limit holds for new mappings: below what is mapped, none succeeds
+    rlimit limit;
+    ASSERT_EQ(prlimit(engine.Pid(), RLIMIT_AS, nullptr, &limit), 0);
+    if (limit.rlim_cur != RLIM_INFINITY && (int64_t)limit.rlim_cur < mapped + c.room)
+      GTEST_SKIP() << "address space already limited";
+    limit.rlim_cur = (rlim_t)(mapped + c.room);
+    ASSERT_EQ(prlimit(engine.Pid(), RLIMIT_AS, &limit, nullptr), 0);
+    engine.Send(c.request);
+    if (c.room > 0)
+    {
+      std::vector<std::string> got = Exchange(engine, {});
+      ASSERT_EQ(got.size(), 1u);
+      int mb = 0;
+      ASSERT_EQ(sscanf(got[0].c_str(), "Optional PawnsZobrist %d", &mb), 1) << got[0];
+      EXPECT_GE(mb, 1);
+      EXPECT_LE(mb * MB, c.room);
+      EXPECT_EQ(mb & (mb - 1), 0) << mb;
+      // and the evaluation works with it
+      engine.Send("position startpos");
+      engine.Send("go depth 3");
+      std::vector<std::string> lines = engine.ReadUntil("bestmove");
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+    }
+    else
+    {
+      engine.CloseInput();
+      EXPECT_EQ(engine.ReadAll(), (std::vector<std::string>{"*** ERRORE ***", "pawn hash: not even 1 MB could be allocated"}));
+      EXPECT_EQ(engine.WaitExit(), 1);
+    }
   }
 }

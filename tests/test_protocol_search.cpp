@@ -2,6 +2,7 @@
 // "isready" during a search, the info and bestmove lines, and the benchmark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
@@ -149,6 +150,86 @@ TEST(SearchProtocol, SearchMovesRestrictTheRoot)
   EXPECT_EQ(Word(best, 1), "h2h3") << best;
   best = SearchTo(engine, "position startpos", "go searchmoves e2e5 depth 3");
   EXPECT_EQ(best, "bestmove NULL");
+  // texts are read as the position command reads them: the first four
+  // characters, and a fifth other than n, b, r or q adds nothing
+  best = SearchTo(engine, "position startpos", "go depth 2 searchmoves e2e4x d2d4Q");
+  move = Word(best, 1);
+  EXPECT_TRUE(move == "e2e4" || move == "d2d4") << best;
+}
+
+// A "searchmoves" list restricts the answer however the search ends: by its
+// limit, by "stop" or by "ponderhit". Naming no legal move leaves no answer.
+TEST(SearchProtocol, SearchMovesHoldWhenTheSearchIsStopped)
+{
+  struct Case
+  {
+    const char *go, *release, *best;
+  } cases[] = {
+      {"go infinite searchmoves a2a5 e7e5", "stop", "NULL"},
+      {"go depth 3 searchmoves a2a5", nullptr, "NULL"},
+      {"go ponder searchmoves a2a5", "ponderhit", "NULL"},
+      {"go ponder searchmoves a2a5", "stop", "NULL"},
+      {"go infinite searchmoves e2e5 h2h3", "stop", "h2h3"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(std::string(c.go) + " / " + (c.release ? c.release : "-"));
+    EngineProcess engine;
+    engine.ReadBanner();
+    engine.Send("position startpos");
+    engine.Send(c.go);
+    if (c.release)
+      engine.Send(c.release);
+    std::vector<std::string> lines = engine.ReadUntil("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Word(lines.back(), 1), c.best) << lines.back();
+  }
+}
+
+// Every word of a "go" line counts, however many there are.
+TEST(SearchProtocol, GoLineWordsBeyondFiveHundredAreRead)
+{
+  std::string go = "go searchmoves";
+  for (int i = 0; i < 520; i++)
+    go += " zz";
+  go += " h2h3 depth 2";
+  EngineProcess engine;
+  engine.ReadBanner();
+  EXPECT_EQ(Word(SearchTo(engine, "position startpos", go, 10000), 1), "h2h3");
+}
+
+// Checkmate takes precedence over the fifty-move rule: a mate given on the
+// hundredth half-move is a mate, every other position there a draw.
+TEST(SearchProtocol, MateOnTheHundredthHalfMoveIsAMate)
+{
+  struct Case
+  {
+    const char *fen;
+    const char *score;              // of the last info line
+    std::vector<std::string> best;  // any of these
+  } cases[] = {
+      {"7k/8/6QK/8/8/8/8/8 w - - 99 80", "score mate 1 ", {"g6g7", "g6h7", "g6e8"}},
+      {"8/8/8/8/8/6qk/8/7K b - - 99 80", "score mate 1 ", {"g3g2", "g3h2", "g3e1"}},
+      {"7k/8/6QK/8/8/8/8/8 w - - 120 80", "score mate 1 ", {"g6g7", "g6h7", "g6e8"}},
+      // no mate in one: every line reaches the hundredth half-move first
+      {"7k/8/8/6K1/8/8/8/5Q2 w - - 99 80", "score cp 0 ", {}},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    EngineProcess engine;
+    engine.ReadBanner();
+    engine.Send(std::string("position fen ") + c.fen);
+    engine.Send("go depth 4");
+    std::vector<std::string> lines = engine.ReadUntil("bestmove");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(c.score), std::string::npos) << lines[lines.size() - 2];
+    if (!c.best.empty())
+    {
+      const std::string move = Word(lines.back(), 1);
+      EXPECT_NE(std::find(c.best.begin(), c.best.end(), move), c.best.end()) << lines.back();
+    }
+  }
 }
 
 TEST(SearchProtocol, MateAndStalemateAnswerNull)
@@ -223,35 +304,65 @@ TEST(SearchProtocol, BadGoLinesEndTheProgram)
   }
 }
 
+// One benchmark run with the given "go" line; the other lines are sent right
+// after it, so that the engine reads them while the run is under way. Returns
+// the "Total Nodes" line without its time, and counts the "Position" lines.
+std::string BenchmarkTotal(const std::string &go, const std::vector<std::string> &during, int *positions)
+{
+  EngineProcess engine;
+  engine.ReadBanner();
+  engine.Send("benchmark " + go);
+  for (const std::string &line : during)
+    engine.Send(line);
+  // the result lines are not flushed on their own: after the sixteenth
+  // search, "quit" makes the exit flush them
+  std::vector<std::string> lines;
+  for (int i = 0; i < 16; i++)
+  {
+    std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
+    lines.insert(lines.end(), part.begin(), part.end());
+  }
+  engine.Send("quit");
+  std::vector<std::string> rest = engine.ReadAll(30000);
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  EXPECT_EQ(engine.WaitExit(), 0);
+  std::string total;
+  *positions = 0;
+  for (const auto &l : lines)
+  {
+    EXPECT_NE(l, "*** ERRORE ***");
+    if (l.rfind("Position ", 0) == 0)
+      (*positions)++;
+    if (l.rfind("Total Nodes: ", 0) == 0)
+      total = l.substr(0, l.find(" Time:"));
+  }
+  return total;
+}
+
 TEST(SearchProtocol, BenchmarkIsDeterministic)
 {
-  std::string totals[2];
-  for (std::string &total : totals)
-  {
-    EngineProcess engine;
-    engine.ReadBanner();
-    // the result lines are not flushed on their own: after the sixteenth
-    // search, "quit" makes the exit flush them
-    engine.Send("benchmark go depth 2");
-    std::vector<std::string> lines;
-    for (int i = 0; i < 16; i++)
-    {
-      std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
-      lines.insert(lines.end(), part.begin(), part.end());
-    }
-    engine.Send("quit");
-    std::vector<std::string> rest = engine.ReadAll(30000);
-    lines.insert(lines.end(), rest.begin(), rest.end());
-    int positions = 0;
-    for (const auto &l : lines)
-    {
-      if (l.rfind("Position ", 0) == 0)
-        positions++;
-      if (l.rfind("Total Nodes: ", 0) == 0)
-        total = l.substr(0, l.find(" Time:"));
-    }
-    EXPECT_EQ(positions, 16);
-    ASSERT_FALSE(total.empty());
-  }
-  EXPECT_EQ(totals[0], totals[1]);
+  int positions[2];
+  const std::string first = BenchmarkTotal("go depth 2", {}, &positions[0]);
+  const std::string second = BenchmarkTotal("go depth 2", {}, &positions[1]);
+  EXPECT_EQ(positions[0], 16);
+  EXPECT_EQ(positions[1], 16);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+// Lines that arrive during the run are read into the input buffer, which
+// must not change the "go" line of the positions still to come.
+TEST(SearchProtocol, BenchmarkKeepsItsGoLineWhileReadingInput)
+{
+  int positions;
+  const std::string clean = BenchmarkTotal("go depth 2", {}, &positions);
+  const std::string disturbed = BenchmarkTotal(
+      "go depth 2", {"position startpos moves e2e4", "setoption name Hash value 1"}, &positions);
+  EXPECT_EQ(positions, 16);
+  ASSERT_FALSE(clean.empty());
+  EXPECT_EQ(disturbed, clean);
+  // "ucinewgame" stops the current search only; the rest keep their depth
+  // limit and end on their own
+  BenchmarkTotal("go depth 2", {"ucinewgame"}, &positions);
+  EXPECT_EQ(positions, 16);
 }

@@ -172,6 +172,57 @@ TEST(SearchNodes, FiftyMoveRuleScoresZero)
   EXPECT_EQ(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), VALUE_MATE - 1);
 }
 
+// Checkmate takes precedence over the fifty-move rule: a mated side scores
+// as mated, every other position with the clock at 100 or more is a draw.
+// The test of the rule leaves the record as it found it.
+TEST(SearchNodes, MateComesBeforeTheFiftyMoveRule)
+{
+  struct
+  {
+    const char *fen;
+    bool draw;
+  } cases[] = {
+      {"7k/6Q1/7K/8/8/8/8/8 b - - 100 80", false},  // mated
+      {"8/8/8/8/8/7k/6q1/7K w - - 100 80", false},  // mated
+      {"7k/6Q1/7K/8/8/8/8/8 b - - 99 80", false},   // mated, below the rule
+      {"7k/6Q1/8/7K/8/8/8/8 b - - 100 80", true},   // in check, the king takes
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", true},  // stalemate
+      {"7k/8/6QK/8/8/8/8/8 w - - 100 80", true},    // not in check
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    typePOS *POSITION = Root(c.fen);
+    typeDYNAMIC *const dyn = POSITION->DYN;
+    const uint64_t nodes = POSITION->nodes, height = POSITION->StackHeight;
+    HandBack(POSITION) = 0x1234;
+    EXPECT_EQ(DrawByRule(POSITION), c.draw);
+    EXPECT_EQ(POSITION->DYN, dyn);
+    EXPECT_EQ(POSITION->nodes, nodes);
+    EXPECT_EQ(POSITION->StackHeight, height);
+    EXPECT_EQ(HandBack(POSITION), 0x1234);
+    if (!c.draw && SideInCheck(POSITION))
+    {
+      const int mated = -VALUE_MATE;
+      EXPECT_EQ(PV(POSITION, -VALUE_MATE, VALUE_MATE, 6), mated);
+      if (POSITION->wtm)
+      {
+        EXPECT_EQ(QsearchWhiteCheck(POSITION, -29000, 0), mated);
+        EXPECT_EQ(PVQsearchWhiteCheck(POSITION, -VALUE_MATE, VALUE_MATE, 1), mated);
+      }
+      else
+      {
+        EXPECT_EQ(QsearchBlackCheck(POSITION, -29000, 0), mated);
+        EXPECT_EQ(PVQsearchBlackCheck(POSITION, -VALUE_MATE, VALUE_MATE, 1), mated);
+      }
+    }
+    if (c.draw)
+    {
+      EXPECT_EQ(PV(POSITION, -VALUE_MATE, VALUE_MATE, 6), 0);
+    }
+  }
+}
+
 TEST(SearchNodes, RepetitionScoresZero)
 {
   // a queen up, so that only the repetition can make it 0

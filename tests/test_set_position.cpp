@@ -475,13 +475,11 @@ TEST(SetPosition, PositionCommandRefusesMoves)
       {"startpos moves e7e5", "e7e5"},                                  // not the side to move
       {"startpos moves e2e5", "e2e5"},
       {"startpos moves e2", "e2"},
-      {"startpos moves e2e4x", "e2e4x"},
       {"startpos moves e2e4q", "e2e4q"},
       {"startpos moves i2i4", "i2i4"},
       {"startpos moves e0e4", "e0e4"},
       {"startpos moves e2e9", "e2e9"},
       {"startpos moves E2E4", "E2E4"},
-      {"startpos moves e2e4e", "e2e4e"},
       {"fen 1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7b8Q", "a7b8Q"},
       {"fen 1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", "a7a8"},
       {"fen 4k3/8/8/8/8/8/8/r3K3 w - - 0 1 moves a1a1", "a1a1"},   // in check
