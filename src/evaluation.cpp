@@ -127,19 +127,20 @@ inline bool ReadPawnRecord(typePOS *POSITION, typePawnEval *PAWN_INFO)
   return check == key;
 }
 
-// stand-in until the pawn structure evaluation is built: fills nothing
-inline void PawnEvalStandIn(typePOS *, typePawnEval *) {}
-// stand-in until the pawn structure evaluation is built: no pawn-structure score pair
-inline int32_t PawnScore(const typePawnEval *) { return 0; }
-// stand-in until the pawn structure evaluation is built: no file counted as holding a pawn
-template <int W> inline int PawnFileCount(const typePawnEval *) { return 0; }
+// the pawn-structure score pair of the record
+inline int32_t PawnScore(const typePawnEval *PAWN_INFO) { return (int32_t)PAWN_INFO->SCORE; }
+// the number of files holding a pawn of colour W
+template <int W> inline int PawnFileCount(const typePawnEval *PAWN_INFO)
+{
+  return W ? PAWN_INFO->wPfile_count : PAWN_INFO->bPfile_count;
+}
 
 // Refreshes PAWN_INFO when it is not the current position's record.
 inline void RefreshPawnInfo(typePOS *POSITION, typePawnEval *PAWN_INFO, bool &current)
 {
   if (!current)
   {
-    PawnEvalStandIn(POSITION, PAWN_INFO);
+    PawnEval(POSITION, PAWN_INFO);
     current = true;
   }
 }
