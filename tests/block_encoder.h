@@ -232,9 +232,9 @@ inline Bytes MoveToFrontEncode(const Bytes &column)
     if (std::find(list.begin(), list.end(), b) == list.end())
       list.push_back(b);
   assert(list.size() <= 253);
-  Bytes out;
-  out.push_back(uint8_t(list.size()));
-  out.insert(out.end(), list.begin(), list.end());
+  Bytes out(1 + list.size());
+  out[0] = uint8_t(list.size());
+  std::copy(list.begin(), list.end(), out.begin() + 1);
   uint32_t repeats = 0;
   for (uint8_t b : column)
   {
