@@ -211,7 +211,12 @@ inline bool WriteRun(uint8_t *O, uint32_t &written, uint32_t room, uint8_t byte,
 {
   if (run > room - written)
     return false;
-  std::memset(O + written, byte, size_t(run));
+  // most runs are a byte or two: a call costs more than the stores
+  if (run <= 8)
+    for (uint64_t i = 0; i < run; i++)
+      O[written + i] = byte;
+  else
+    std::memset(O + written, byte, size_t(run));
   written += uint32_t(run);
   return true;
 }
