@@ -7,6 +7,7 @@
 // turned to the side to move. The driver is written once over the side to
 // move W, which decides that turn, the lazy window and the learning step.
 #include "Quindalor.h"
+#include "evaluation_tables.h"
 
 std::atomic<uint64_t> EvalHash[EVAL_HASH_SIZE];
 
@@ -159,16 +160,472 @@ template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, 
   Mobility(POSITION);
 }
 
-// stand-in until the piece terms are built: the attack maps, checking men and x-rays from Mobility, no score
-inline int32_t PieceTerms(typePOS *POSITION) { return Mobility(POSITION), 0; }
-// stand-in until king safety is built: the king terms of both sides score nothing
-inline int32_t KingTerms(typePOS *) { return 0; }
-// stand-in until the piece terms are built: no threat bonus
-inline int32_t ThreatBonus(typePOS *) { return 0; }
-// stand-in until king safety is built: no cramp
-inline int32_t CrampTerms(typePOS *) { return 0; }
-// stand-in until the passed-pawn terms are built: no passed-pawn score
-inline int32_t PassedPawnTerms(typePOS *) { return 0; }
+// ---- the term evaluation, steps 7.1 to 7.9
+
+// What the steps of the term evaluation hand on to each other, each field
+// indexed by colour (WHITE or BLACK).
+typedef struct
+{
+  uint64 Patt[2];    // squares attacked by the colour's pawns
+  uint64 Katt[2];    // the colour's king zone: the squares next to its king
+  int Khit[2];       // attack record against the colour's king: units << 16 | weights
+  uint8 GoodAtt[2];  // threats made by the colour
+} typeEvalSets;
+
+// The board as colour W sees it: ahead is toward the enemy.
+template <int W> struct View : Side<W>
+{
+  // the squares of s's file beyond s
+  static uint64 Ahead(int s) { return W ? OpenFileW[s] : OpenFileB[s]; }
+  // the ranks beyond the rank of s, and those behind it
+  static uint64 RanksAhead(int s) { return W ? InFrontW[RANK(s)] : InFrontB[RANK(s)]; }
+  static uint64 RanksBehind(int s) { return W ? InFrontB[RANK(s)] : InFrontW[RANK(s)]; }
+  // of a set on one file, the square met first coming from the own side
+  // (White: the lowest), and the one met last
+  static int Nearest(uint64 b) { return W ? BSF(b) : BSR(b); }
+  static int Farthest(uint64 b) { return W ? BSR(b) : BSF(b); }
+  static int RelRank(int s) { return W ? RANK(s) : 7 - RANK(s); }
+  static constexpr uint64 OutpostZone = W ? OUTPOST_ZONE_WHITE : OUTPOST_ZONE_BLACK;
+  // both forward diagonals; a pawn on an edge file attacks one square only
+  static uint64 PawnAttacks(uint64 pawns)
+  {
+    return Side<W>::Shift(pawns & NOTa, W ? 7 : 9) | Side<W>::Shift(pawns & NOTh, W ? 9 : 7);
+  }
+  // the squares from which a pawn of colour W attacks s
+  static uint64 PawnAttackersOf(int s) { return W ? AttPw[s] : AttPb[s]; }
+};
+
+// A term of colour W turned to White's view.
+template <int W> inline uint32 ForWhite(uint32 v) { return W ? v : 0u - v; }
+
+// The x-ray test of a slider on s sharing a line of one kind with the enemy
+// king: T is the slider's attacks along that kind of line met with those of
+// the same kind from the king's square. T is the lone man between them, or,
+// when the slider gives check, the empty squares between; the slider is
+// noted behind the lowest square of T, and the man there (code 0: nobody)
+// picks the bonus.
+template <int W> inline uint32 XrayBonus(typePOS *POSITION, int s, uint64 T, const int32_t *bonus, uint64 &xray)
+{
+  if (!T)
+    return 0;
+  xray |= T;
+  const int t = BSF(T);
+  Side<W>::XRAY(POSITION)[t] = (uint8)s;
+  return (uint32)bonus[POSITION->sq[t] ^ Side<W>::Own];
+}
+
+// The threats a piece of colour W takes part in: attacking the enemy pieces
+// in `hits` counts one for W, standing on a square an enemy pawn attacks
+// counts one for the enemy and costs `attacked`.
+template <int W>
+inline uint32 Threats(typeEvalSets &E, uint64 hits, int32_t bonus, uint64 onPawnAttack, int32_t attacked)
+{
+  uint32 v = 0;
+  if (hits)
+  {
+    v += bonus;
+    E.GoodAtt[W]++;
+  }
+  if (onPawnAttack)
+  {
+    v -= attacked;
+    E.GoodAtt[!W]++;
+  }
+  return v;
+}
+
+// 7.1 Pawn attacks and pawn checks of colour W; its attack set starts there
+// and its x-ray set empty.
+template <int W> inline void PawnMaps(typePOS *POSITION, typeEvalSets &E)
+{
+  using S = Side<W>;
+  typeDYNAMIC *DYN = POSITION->DYN;
+  const uint64 pawns = POSITION->bitboard[S::P];
+  E.Patt[W] = View<W>::PawnAttacks(pawns);
+  E.Katt[W] = AttK[S::KingSq(POSITION)];
+  S::Att(DYN) = E.Patt[W];
+  S::OppKcheck(DYN) = pawns & View<W>::PawnAttackersOf(S::OppKingSq(POSITION));
+  S::Xray(DYN) = 0;
+}
+
+// 7.2-7.4 Blocked pawns and the queens, rooks, bishops and knights of colour
+// W, in its own view. The same pass adds each piece to the attack map, the
+// checking men, the x-ray set and the attack record against the enemy king,
+// and counts threats.
+template <int W> inline uint32 Pieces(typePOS *POSITION, typeEvalSets &E, const typePawnEval *PAWN_INFO)
+{
+  using S = Side<W>;
+  using V = View<W>;
+  typeDYNAMIC *DYN = POSITION->DYN;
+  const uint64 *bitboard = POSITION->bitboard;
+  const int ksq = S::OppKingSq(POSITION);
+  const uint64 king = SqSet[ksq];
+  const uint64 ownZone = E.Katt[W], oppZone = E.Katt[!W];
+  const uint64 oppPatt = E.Patt[!W], ownPatt = E.Patt[W];
+  const uint64 ownPawns = bitboard[S::P], oppPawns = bitboard[S::OppP];
+  const uint64 oppKing = bitboard[S::OppK];
+  // enemy men no enemy pawn guards
+  const uint64 weak = bitboard[S::OppOcc] & ~oppPatt;
+  const uint64 weakMinor = weak & (bitboard[S::OppN] | bitboard[S::OppBL] | bitboard[S::OppBD]);
+  const uint64 oppMajor = bitboard[S::OppR] | bitboard[S::OppQ];
+  // enemy knights and bishops that an enemy pawn guards
+  const uint64 oppGoodMinor = (bitboard[S::OppN] | bitboard[S::OppBL] | bitboard[S::OppBD]) & oppPatt;
+  const uint64 rank6 = S::RankRel(R6), rank7 = S::RankRel(R7), rank8 = S::RankRel(R8);
+  const uint64 safeMob = ~(oppPatt | bitboard[S::Occ]);
+  uint64 att = S::Att(DYN), check = S::OppKcheck(DYN), xray = 0;
+  int hit = E.Khit[!W];
+  uint32 v = 0;
+  uint64 b, A, ahead;
+  int s;
+
+  // an outpost: not to be chased by an enemy pawn, and guarded by an own one
+  auto outpost = [&](int s) {
+    return (SqSet[s] & V::OutpostZone) && !(IsolatedFiles[FILE(s)] & V::RanksAhead(s) & oppPawns);
+  };
+
+  // every piece: its attacks, the attack record against the enemy king when
+  // they reach `zone`, and a check
+  auto mark = [&](int s, uint64 A, uint64 zone, int weight) {
+    att |= A;
+    if (A & zone)
+      hit += weight;
+    if (A & king)
+      check |= SqSet[s];
+  };
+
+  // blocked pawns: any man on the square in front
+  v -= (uint32)POPCNT(S::Shift(ownPawns, 8) & POSITION->OccupiedBW) * (uint32)BLOCKED_PAWN;
+
+  for (b = bitboard[S::Q]; b; BitClear(b))
+  {
+    s = BSF(b);
+    const uint64 diag = AttB(POSITION, s), ortho = AttR(POSITION, s);
+    A = diag | ortho;
+    if (DIAG[s] & king)
+      v += XrayBonus<W>(POSITION, s, diag & AttB(POSITION, ksq), QueenXrayDiag, xray);
+    else if (ORTHO[s] & king)
+      v += XrayBonus<W>(POSITION, s, ortho & AttR(POSITION, ksq), QueenXrayOrtho, xray);
+    mark(s, A, oppZone, KING_HIT_QUEEN);
+    if (A & ownZone)
+      v += QUEEN_GUARDS_KING;
+    v += (uint32)POPCNT(A & safeMob) * (uint32)QUEEN_MOBILITY;
+    if (A & weak)
+      v += QUEEN_HITS_WEAK;
+    v += Threats<W>(E, 0, 0, SqSet[s] & oppPatt, QUEEN_PAWN_THREAT);
+    if ((SqSet[s] & rank7) && ((oppPawns | oppKing) & (rank7 | rank8)))
+    {
+      v += QUEEN_SEVENTH;
+      if ((ortho & bitboard[S::R] & rank7) && (oppKing & rank8))
+        v += QUEEN_SEVENTH_WITH_ROOK;
+    }
+  }
+
+  // rooks count the squares no enemy pawn attacks and no own pawn holds
+  uint64 mobile = ~(oppPatt | ownPawns);
+  for (b = bitboard[S::R]; b; BitClear(b))
+  {
+    s = BSF(b);
+    A = AttR(POSITION, s);
+    mark(s, A, oppZone, KING_HIT_ROOK);
+    if (ORTHO[s] & king)
+      v += XrayBonus<W>(POSITION, s, A & AttR(POSITION, ksq), RookXray, xray);
+    if (A & ownZone)
+      v += ROOK_GUARDS_KING;
+    v += (uint32)POPCNT(A & mobile) * (uint32)ROOK_MOBILITY;
+    if (A & weak & oppPawns)
+      v += ROOK_HITS_WEAK_PAWN;
+    if (A & weakMinor)
+      v += ROOK_HITS_WEAK_MINOR;
+    v += Threats<W>(E, A & bitboard[S::OppQ], ROOK_HITS_QUEEN, SqSet[s] & oppPatt, ROOK_PAWN_THREAT);
+    ahead = V::Ahead(s);
+    if (!(ahead & ownPawns))
+    {
+      v += ROOK_NO_OWN_PAWN;
+      if (!(ahead & oppPawns))
+      {
+        // open file: an enemy minor ahead on its pawn is worth less to attack
+        // unless an own pawn can come to chase it
+        const uint64 minors = ahead & oppGoodMinor;
+        if (!minors)
+          v += ROOK_OPEN_FILE;
+        else
+        {
+          const int t = V::Nearest(minors);
+          v += (IsolatedFiles[FILE(t)] & V::RanksBehind(t) & ownPawns) ? ROOK_OPEN_MINOR_SUPPORTED : ROOK_OPEN_MINOR;
+        }
+      }
+      else
+      {
+        // half-open file: the enemy pawn ahead has no neighbour to guard it
+        const int t = V::Nearest(ahead & oppPawns);
+        if (!(IsolatedFiles[FILE(t)] & V::RanksAhead(t) & oppPawns))
+          v += ROOK_HALF_OPEN_WEAK_PAWN;
+      }
+      if (ahead & oppKing)
+        v += ROOK_KING_ON_FILE;
+    }
+    if (outpost(s) && (SqSet[s] & ownPatt))
+    {
+      v += ROOK_OUTPOST;
+      if (A & RankArray[RANK(s)] & (weak | oppZone))
+        v += ROOK_OUTPOST_HITS;
+    }
+    if (SqSet[s] & rank8)
+    {
+      if (oppKing & rank8)
+        v += ROOK_EIGHTH;
+    }
+    else if (SqSet[s] & rank7)
+    {
+      if ((oppPawns | oppKing) & (rank7 | rank8))
+      {
+        v += ROOK_SEVENTH;
+        if ((oppKing & rank8) && (A & (bitboard[S::R] | bitboard[S::Q]) & rank7))
+          v += ROOK_SEVENTH_DOUBLED;
+      }
+    }
+    else if ((SqSet[s] & rank6) && ((oppPawns | oppKing) & (rank6 | rank7 | rank8)))
+      v += ROOK_SIXTH;
+  }
+
+  // minor pieces count safe squares and enemy pieces, forward only
+  mobile = (bitboard[S::OppOcc] & ~oppPawns) | safeMob;
+  const int ownLight = W ? PAWN_INFO->wPlight : PAWN_INFO->bPlight;
+  const int ownDark = W ? PAWN_INFO->wPdark : PAWN_INFO->bPdark;
+  const int oppLight = W ? PAWN_INFO->bPlight : PAWN_INFO->wPlight;
+  const int oppDark = W ? PAWN_INFO->bPdark : PAWN_INFO->wPdark;
+  for (b = bitboard[S::BL] | bitboard[S::BD]; b; BitClear(b))
+  {
+    s = BSF(b);
+    A = AttB(POSITION, s);
+    mark(s, A, oppZone, KING_HIT_MINOR);
+    if (DIAG[s] & king)
+      v += XrayBonus<W>(POSITION, s, A & AttB(POSITION, ksq), BishopXray, xray);
+    if (A & ownZone)
+      v += BISHOP_GUARDS_KING;
+    v += (uint32)POPCNT(A & mobile & V::RanksAhead(s)) * (uint32)BISHOP_MOBILITY;
+    if (A & weak & oppPawns)
+      v += BISHOP_HITS_WEAK_PAWN;
+    if (A & weak & bitboard[S::OppN])
+      v += BISHOP_HITS_WEAK_KNIGHT;
+    v += Threats<W>(E, A & oppMajor, BISHOP_HITS_MAJOR, SqSet[s] & oppPatt, BISHOP_PAWN_THREAT);
+    // own pawns on the bishop's colour hem it in, enemy ones half as much;
+    // weak enemy pawns on its colour behind it are targets
+    const uint64 colour = (SqSet[s] & LIGHT) ? LIGHT : DARK;
+    const int n = colour == LIGHT ? ownLight + oppLight / 2 : ownDark + oppDark / 2;
+    v -= (uint32)ScorePair(n, n);
+    v += (uint32)POPCNT(weak & oppPawns & colour & V::RanksBehind(s)) * (uint32)BISHOP_ENEMY_WEAK_PAWN;
+    if (outpost(s) && (SqSet[s] & ownPatt))
+    {
+      v += BISHOP_OUTPOST;
+      if (A & (weak | oppZone))
+        v += BISHOP_OUTPOST_HITS;
+    }
+    if (SqSet[BishopTrapSq[s]] & oppPawns)
+    {
+      v -= BISHOP_TRAPPED;
+      if (SqSet[GoodBishopTrapSq[s]] & oppPawns)
+        v -= BISHOP_TRAPPED;
+    }
+  }
+
+  for (b = bitboard[S::N]; b; BitClear(b))
+  {
+    s = BSF(b);
+    A = AttN[s];
+    mark(s, A, oppZone | king, KING_HIT_MINOR);
+    if (A & (ownZone | bitboard[S::K]))
+      v += KNIGHT_GUARDS_KING;
+    v += (uint32)POPCNT(A & mobile & V::RanksAhead(s)) * (uint32)KNIGHT_MOBILITY;
+    if (A & weak & oppPawns)
+      v += KNIGHT_HITS_WEAK_PAWN;
+    if (A & weak & (bitboard[S::OppBL] | bitboard[S::OppBD]))
+      v += KNIGHT_HITS_WEAK_BISHOP;
+    v += Threats<W>(E, A & oppMajor, KNIGHT_HITS_MAJOR, SqSet[s] & oppPatt, KNIGHT_PAWN_THREAT);
+    if (outpost(s))
+    {
+      v += KNIGHT_OUTPOST;
+      if (SqSet[s] & ownPatt)
+      {
+        v += KNIGHT_OUTPOST_GUARDED;
+        if (A & (weak | oppZone))
+        {
+          v += KNIGHT_OUTPOST_HITS;
+          if (V::RelRank(s) == R5)
+            v += KNIGHT_OUTPOST_FIFTH;
+          if (FILE(s) == FD || FILE(s) == FE)
+            v += KNIGHT_OUTPOST_CENTRE;
+        }
+      }
+    }
+  }
+
+  S::Att(DYN) = att;
+  S::OppKcheck(DYN) = check;
+  S::Xray(DYN) = xray;
+  E.Khit[!W] = hit;
+  return v;
+}
+
+// 7.1-7.5 The pawn attacks, the pieces of both sides and the king steps:
+// every attack map, checking man and x-ray of the position, and the piece
+// terms from White's view.
+inline uint32 PieceTerms(typePOS *POSITION, typeEvalSets &E, const typePawnEval *PAWN_INFO)
+{
+  typeDYNAMIC *DYN = POSITION->DYN;
+  PawnMaps<WHITE>(POSITION, E);
+  PawnMaps<BLACK>(POSITION, E);
+  // one unit for all the pawns that reach the enemy king zone
+  E.Khit[BLACK] = (E.Patt[WHITE] & E.Katt[BLACK]) ? KING_HIT_PAWNS : 0;
+  E.Khit[WHITE] = (E.Patt[BLACK] & E.Katt[WHITE]) ? KING_HIT_PAWNS : 0;
+  E.GoodAtt[WHITE] = E.GoodAtt[BLACK] = 0;
+
+  const uint32 v = Pieces<WHITE>(POSITION, E, PAWN_INFO) - Pieces<BLACK>(POSITION, E, PAWN_INFO);
+
+  // 7.5 king steps; kings that touch count as checking each other, so that
+  // the move that brought them together is refused
+  DYN->wAtt |= E.Katt[WHITE];
+  DYN->bAtt |= E.Katt[BLACK];
+  if (E.Katt[WHITE] & SqSet[POSITION->bKsq])
+  {
+    DYN->wKcheck |= SqSet[POSITION->bKsq];
+    DYN->bKcheck |= SqSet[POSITION->wKsq];
+  }
+  return v;
+}
+
+// 7.6 The king terms of colour W, in its own view: its king next to a loose
+// enemy pawn, a rook shut in by it, and the attack on it.
+template <int W> inline uint32 King(typePOS *POSITION, const typeEvalSets &E, const typePawnEval *PAWN_INFO)
+{
+  using S = Side<W>;
+  using V = View<W>;
+  const uint64 *bitboard = POSITION->bitboard;
+  uint32 v = 0;
+
+  // 1. an enemy pawn next to the king that no enemy man guards
+  if (E.Katt[W] & bitboard[S::OppP] & ~S::OppAtt(POSITION->DYN))
+    v += KING_HITS_LOOSE_PAWN;
+
+  // 2. a rook in the corner behind its own king, the worse the further the
+  // pawn in front of it still has to go
+  const uint64 shut = bitboard[S::R] & RookTrapped[S::KingSq(POSITION)];
+  if (shut)
+  {
+    const uint64 pawns = bitboard[S::P] & V::Ahead(V::Nearest(shut));
+    if (pawns)
+      v -= (uint32)ScorePair(ROOK_SHUT_IN_PER_RANK * (6 - V::RelRank(V::Nearest(pawns))), 0);
+  }
+
+  // 3. the attack: its weight grows with the square of the number of
+  // attackers; without the enemy queen it shrinks with the enemy pieces
+  const int units = E.Khit[W] >> 16, weights = E.Khit[W] & 0xffff;
+  int32_t x = ScorePair((int)((uint32)weights * KingSafetyMult[units]) >> 3, 0) +
+              (int32_t)(W ? PAWN_INFO->wKdanger : PAWN_INFO->bKdanger);
+  if (!bitboard[S::OppQ])
+  {
+    const int pieces = POPCNT(bitboard[S::OppR] | bitboard[S::OppN] | bitboard[S::OppBL] | bitboard[S::OppBD]);
+    x = ScorePair((OpeningOf(x) * pieces) >> 3, 0);
+  }
+  return v - (uint32)x;
+}
+
+inline uint32 KingTerms(typePOS *POSITION, const typeEvalSets &E, const typePawnEval *PAWN_INFO)
+{
+  return King<WHITE>(POSITION, E, PAWN_INFO) - King<BLACK>(POSITION, E, PAWN_INFO);
+}
+
+// 7.7 Two threats or more at once.
+inline uint32 ThreatBonus(const typeEvalSets &E)
+{
+  uint32 v = 0;
+  if (E.GoodAtt[WHITE] >= 2)
+    v += DOUBLE_THREAT;
+  if (E.GoodAtt[BLACK] >= 2)
+    v -= DOUBLE_THREAT;
+  return v;
+}
+
+// 7.8 The enemy king on an edge file with a rook or queen of colour W on the
+// file next to it, worth more when that file has no pawn.
+template <int W> inline uint32 Cramp(typePOS *POSITION)
+{
+  using S = Side<W>;
+  const uint64 *bitboard = POSITION->bitboard;
+  const uint64 file = CrampFile[FILE(S::OppKingSq(POSITION))];
+  uint32 v = 0;
+  if (file & (bitboard[S::Q] | bitboard[S::R]))
+  {
+    v += CRAMP_HEAVY_PIECE;
+    if (!(file & (bitboard[wEnumP] | bitboard[bEnumP])))
+      v += CRAMP_OPEN_FILE;
+  }
+  return v;
+}
+
+inline uint32 CrampTerms(typePOS *POSITION) { return Cramp<WHITE>(POSITION) - Cramp<BLACK>(POSITION); }
+
+// 7.9 What the pieces do to the passed pawns of colour W, in its own view:
+// the most advanced pawn of each passed file, from its fourth rank on.
+template <int W> inline uint32 Passed(typePOS *POSITION, const typePawnEval *PAWN_INFO)
+{
+  using S = Side<W>;
+  using V = View<W>;
+  const typeDYNAMIC *DYN = POSITION->DYN;
+  const uint64 *bitboard = POSITION->bitboard;
+  const uint8 endgame = DYN->flags & MATERIAL_CLASS_MASK;
+  const uint64 ownAtt = S::Att(POSITION->DYN), oppAtt = S::OppAtt(POSITION->DYN);
+  uint32 v = 0;
+  for (uint32 files = W ? PAWN_INFO->wPassedFiles : PAWN_INFO->bPassedFiles; files; BitClear(files))
+  {
+    const uint64 pawns = bitboard[S::P] & FileArray[BSF(files)];
+    if (!pawns)
+      continue;  // a record that does not fit the board
+    // 1. the most advanced pawn of the file
+    const int s = V::Farthest(pawns), r = V::RelRank(s);
+    if (r <= R3)
+      continue;
+    const uint64 ahead = V::Ahead(s);
+    // 2. rook endings: an own rook in front of the pawn, or the own king in
+    // front of it, cut off on the edge by the enemy rook
+    if (endgame == MATERIAL_CLASS_ROOKS)
+    {
+      if (ahead & bitboard[S::R])
+      {
+        if (r == R7)
+          v -= ROOK_BEFORE_PAWN_SEVENTH;
+        else if (r == R6)
+          v -= ROOK_BEFORE_PAWN_SIXTH;
+      }
+      if ((ahead & bitboard[S::K]) && (CrampFile[FILE(S::KingSq(POSITION))] & bitboard[S::OppR]))
+        v -= (uint32)ScorePair(0, 1 << (r - 1));
+    }
+    // 3.-6. the pawn can step, no own man in front, no enemy man in front,
+    // no square in front that the enemy holds
+    if (!POSITION->sq[s + S::Up])
+      v += PassedPawnCanMove[r];
+    if (!(ahead & bitboard[S::Occ]))
+      v += PassedPawnMeClear[r];
+    if (!(ahead & bitboard[S::OppOcc]))
+      v += PassedPawnOppClear[r];
+    if (!(ahead & oppAtt & ~ownAtt))
+      v += PassedPawnIsFree[r];
+    // 7. queen endings
+    if (endgame == MATERIAL_CLASS_QUEENS)
+    {
+      if (r == R7 && (ahead & bitboard[S::Q]))
+        v -= QUEEN_BEFORE_PAWN_SEVENTH;
+      v += RankQueenEnd[r];
+    }
+  }
+  return v;
+}
+
+inline uint32 PassedPawnTerms(typePOS *POSITION, const typePawnEval *PAWN_INFO)
+{
+  return Passed<WHITE>(POSITION, PAWN_INFO) - Passed<BLACK>(POSITION, PAWN_INFO);
+}
+
 // stand-in until the final corrections are built: v unchanged
 inline int FinalCorrections(typePOS *, int v) { return v; }
 
@@ -263,11 +720,12 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
   // 7. full evaluation: pawn structure and king shelter plus the piece squares
   RefreshPawnInfo(POSITION, &PAWN_INFO, pawnCurrent);
   uint32 Value = (uint32)PawnScore(&PAWN_INFO) + DYN->STATIC;
-  Value += (uint32)PieceTerms(POSITION);       // 7.1-7.5 pawns, pieces, kings; the attack maps
-  Value += (uint32)KingTerms(POSITION);        // 7.6
-  Value += (uint32)ThreatBonus(POSITION);      // 7.7
-  Value += (uint32)CrampTerms(POSITION);       // 7.8
-  Value += (uint32)PassedPawnTerms(POSITION);  // 7.9
+  typeEvalSets E;
+  Value += PieceTerms(POSITION, E, &PAWN_INFO);       // 7.1-7.5 pawns, pieces, kings; the attack maps
+  Value += KingTerms(POSITION, E, &PAWN_INFO);        // 7.6
+  Value += ThreatBonus(E);                            // 7.7
+  Value += CrampTerms(POSITION);                      // 7.8
+  Value += PassedPawnTerms(POSITION, &PAWN_INFO);     // 7.9
 
   // 8. blend by the phase, add the material, scale by the token
   int v = ((Blend((int32_t)Value, phase) + matval) * TOKEN) / UNSCALED_TOKEN;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "eval_maps.h"
 #include "fen_flip.h"
 #include "fixtures.h"
 
@@ -30,29 +31,6 @@ int WhiteView(const typePOS *P) { return P->wtm ? P->DYN->Value : -P->DYN->Value
 int MaterialUsed(const typePOS *P) { return WhiteView(P) - P->DYN->PositionalValue; }
 
 std::atomic<uint64_t> &Slot(const typePOS *P) { return EvalHash[P->DYN->HASH & (EVAL_HASH_SIZE - 1)]; }
-
-// Fills the attack maps with noise, so that a path forgetting them shows.
-void SpoilMaps(typeDYNAMIC *D)
-{
-  D->wAtt = D->bAtt = D->wXray = D->bXray = D->wKcheck = D->bKcheck = 0x5a5a5a5a5a5a5a5aULL;
-}
-
-// The maps the evaluation left must be those of the position: attacked
-// squares and checking men exactly; of the x-ray sets, the men in them.
-void ExpectMapsOfPosition(const char *path)
-{
-  SCOPED_TRACE(path);
-  const typeDYNAMIC left = *POS.DYN;
-  Mobility(&POS);
-  const typeDYNAMIC *D = POS.DYN;
-  const uint64 men = POS.OccupiedBW;
-  EXPECT_EQ(left.wAtt, D->wAtt);
-  EXPECT_EQ(left.bAtt, D->bAtt);
-  EXPECT_EQ(left.wKcheck, D->wKcheck);
-  EXPECT_EQ(left.bKcheck, D->bKcheck);
-  EXPECT_EQ(left.wXray & men, D->wXray & men);
-  EXPECT_EQ(left.bXray & men, D->bXray & men);
-}
 
 // Openings, middlegames and endings, with castling rights, en passant,
 // checks, pins, special material classes and a pawn ending.
@@ -127,7 +105,7 @@ TEST(Eval, CacheHitGivesTheStoredValueAndTheMaps)
   EXPECT_EQ(POS.DYN->PositionalValue, first.PositionalValue);
   EXPECT_EQ(POS.DYN->lazy, 0);
   EXPECT_EQ(POS.DYN->exact, 0);
-  ExpectMapsOfPosition("cache hit");
+  ExpectMapsOfPosition(&POS, "cache hit");
 
   // the value comes from the slot: a planted value is taken as it stands,
   // and one beyond 15000 is marked exact
@@ -216,7 +194,7 @@ TEST(Eval, KingsAndPawnsOnly)
   EXPECT_EQ(POS.DYN->lazy, 1);
   EXPECT_EQ(POS.DYN->PositionalValue, 0);
   EXPECT_EQ(Slot(&POS).load(), (POS.DYN->HASH & 0xffffffffffff0000ULL) | ((uint32)POS.DYN->Value & 0xffff));
-  ExpectMapsOfPosition("kings and pawns");
+  ExpectMapsOfPosition(&POS, "kings and pawns");
 }
 
 // The lazy estimate must leave the mover's window by more than 16 points for
@@ -249,7 +227,7 @@ TEST(Eval, LazyExitMarginGrowsWithTheChain)
       Eval(&POS, estimate + M, estimate + M + 100, move);
       EXPECT_EQ(POS.DYN->lazy, 0);
       EXPECT_NE(Slot(&POS).load(), 0u);  // a full evaluation stores
-      ExpectMapsOfPosition("full evaluation");
+      ExpectMapsOfPosition(&POS, "full evaluation");
 
       // one point more and the lazy exit is taken, without a store
       EvalHashClear();
@@ -258,7 +236,7 @@ TEST(Eval, LazyExitMarginGrowsWithTheChain)
       EXPECT_EQ(POS.DYN->lazy, chain + 1);
       EXPECT_EQ(POS.DYN->Value, -estimate);
       EXPECT_EQ(Slot(&POS).load(), 0u);
-      ExpectMapsOfPosition("lazy exit");
+      ExpectMapsOfPosition(&POS, "lazy exit");
 
       // the same on the window's upper side
       EvalHashClear();

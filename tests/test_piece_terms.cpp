@@ -1,0 +1,430 @@
+// The terms of the full evaluation: pieces, threats, king safety, cramp and
+// passed pawns, read exactly as a score pair; their colour symmetry; and the
+// attack maps the full evaluation leaves.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+#include "eval_maps.h"
+#include "fen_flip.h"
+#include "fixtures.h"
+
+namespace
+{
+typePOS POS;
+typeDYNAMIC PLIES[MAX_PLY_STACK];
+
+int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+struct Pair
+{
+  int opening, endgame;
+  bool operator==(const Pair &o) const { return opening == o.opening && endgame == o.endgame; }
+  Pair operator-(const Pair &o) const { return {opening - o.opening, endgame - o.endgame}; }
+  Pair operator+(const Pair &o) const { return {opening + o.opening, endgame + o.endgame}; }
+};
+std::ostream &operator<<(std::ostream &out, const Pair &p)
+{
+  return out << "(" << p.opening << ", " << p.endgame << ")";
+}
+
+// Plants a pawn record for the position's pawn key, so that the evaluation
+// takes it as its own and reads these fields.
+void PlantPawnRecord(typePawnEval record)
+{
+  const uint64 key = POS.DYN->PAWN_HASH;
+  record.PAWN_HASH = key ^ record.data[0] ^ record.data[1] ^ record.data[2];
+  PawnHash[key & (uint64)(PawnHashSize - 1)] = record;
+}
+
+// The White positional value of a full evaluation at a forced game phase,
+// with a pair added to the piece-square sum.
+int PositionalAt(const typePawnEval &record, int phase, uint32 squares, int32_t extra)
+{
+  PlantPawnRecord(record);
+  POS.DYN->material = (POS.DYN->material & ~0xffu) | (uint32)phase;
+  POS.DYN->STATIC = squares + (uint32)extra;
+  EvalHashClear();
+  Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+  return POS.DYN->PositionalValue;
+}
+
+// The terms of the full evaluation of a FEN position as a pair, beyond the
+// piece-square sum, which the evaluation adds as it stands (the record's
+// pawn score is kept 0). The token of the material is set aside (128) while
+// it runs. At phase 32 the blend is the opening half itself; at phase 16,
+// with the opening half cancelled and the endgame half raised to be positive
+// through the piece-square sum, two evaluations an endgame point apart give
+// the endgame half without the rounding of the blend.
+Pair Terms(const std::string &fen, typePawnEval record = {})
+{
+  ReadInto(&POS, PLIES, fen);
+  EXPECT_NE(POS.DYN->material & 0xff, 0u) << "kings and pawns take another path";
+  typeMATERIAL &entry = MATERIAL[MaterialIndex(POS.DYN->material)];
+  const uint8 token = entry.token;
+  entry.token = 128;
+  const uint32 material = POS.DYN->material, squares = POS.DYN->STATIC;
+  record.SCORE = 0;
+  const int opening = PositionalAt(record, 32, squares, 0);
+  constexpr int RAISE = 10000;
+  const int low = PositionalAt(record, 16, squares, ScorePair(-opening, RAISE));
+  const int high = PositionalAt(record, 16, squares, ScorePair(-opening, RAISE + 1));
+  entry.token = token;
+  POS.DYN->material = material;
+  POS.DYN->STATIC = squares;
+  const int endgame = low + high - RAISE;
+  return {opening - OpeningOf((int32_t)squares), endgame - EndgameOf((int32_t)squares)};
+}
+
+// The record seen from the other side of the board: colours exchanged, and
+// with the ranks mirrored the light and dark squares exchanged too.
+typePawnEval Flipped(typePawnEval r)
+{
+  typePawnEval f = {};
+  f.wPfile_count = r.bPfile_count, f.bPfile_count = r.wPfile_count;
+  f.wKdanger = r.bKdanger, f.bKdanger = r.wKdanger;
+  f.wPlight = r.bPdark, f.wPdark = r.bPlight, f.bPlight = r.wPdark, f.bPdark = r.wPlight;
+  f.wPassedFiles = r.bPassedFiles, f.bPassedFiles = r.wPassedFiles;
+  f.wDrawWeight = r.bDrawWeight, f.bDrawWeight = r.wDrawWeight;
+  return f;
+}
+
+typePawnEval PassedOn(uint8 whiteFiles, uint8 blackFiles = 0)
+{
+  typePawnEval r = {};
+  r.wPassedFiles = whiteFiles, r.bPassedFiles = blackFiles;
+  return r;
+}
+
+uint64 Bits(std::initializer_list<const char *> squares)
+{
+  uint64 b = 0;
+  for (const char *s : squares)
+    b |= 1ULL << Square(s);
+  return b;
+}
+
+struct Case
+{
+  const char *what, *fen;
+  Pair terms;  // every term of the position, White's view
+};
+
+void ExpectTerms(const Case *cases, size_t n)
+{
+  for (size_t i = 0; i < n; i++)
+  {
+    SCOPED_TRACE(std::string(cases[i].what) + ": " + cases[i].fen);
+    EXPECT_EQ(Terms(cases[i].fen), cases[i].terms);
+  }
+}
+}  // namespace
+
+// Sparse positions whose every term is counted out in the comments; pairs
+// are (opening, endgame), "n sq" is a mobility count.
+TEST(PieceTerms, RookFiles)
+{
+  const Case cases[] = {
+      // Re1: 14 sq (28, 42); g1 next to the own king (3, 1); no own pawn
+      // ahead (3, 6); open file without an enemy minor (20, 10)
+      {"open file", "k7/8/8/8/8/8/8/4R2K w - - 0 1", {54, 59}},
+      // Re1 up to the knight e6 that d7 guards: 11 sq, e6 being under pawn
+      // attack (22, 33); (3, 1); (3, 6); the knight can be chased by the
+      // pawn d4 (15, 5). Black's Ne6: c5 (under the d4 pawn) is lost, d4 f4
+      // g5 (18, 24), the loose d4 pawn (3, 4)
+      {"guarded minor, own pawn d4", "k7/3p4/4n3/8/3P4/8/8/4R2K w - - 0 1", {43 - 21, 45 - 28}},
+      {"guarded minor, own pawn f4", "k7/3p4/4n3/8/5P2/8/8/4R2K w - - 0 1", {43 - 21, 45 - 28}},
+      // no pawn to chase the knight (10, 0); the knight has c5 d4 f4 g5
+      {"guarded minor, no own pawn", "k7/3p4/4n3/8/8/8/8/4R2K w - - 0 1", {38 - 24, 40 - 32}},
+      // Ra1 up to a6: 12 sq (24, 36); (3, 1); the loose a6 in reach (2, 3);
+      // (3, 6); half-open, no Black pawn on the b-file to guard a6 (5, 5):
+      // the pawn on h7 is no neighbour of the a-file
+      {"half-open, lone pawn", "4k3/7p/p7/8/8/8/8/R6K w - - 0 1", {37, 51}},
+      // b7 guards a6: 11 sq (22, 33); (3, 1); (3, 6)
+      {"half-open, guarded pawn", "4k3/1p6/p7/8/8/8/8/R6K w - - 0 1", {28, 40}},
+      // Re1 checks the king on its file: 14 sq (28, 42); (3, 1); (3, 6);
+      // open (20, 10); the king ahead (15, 0). The rook in the zone of e8
+      // (25 / 8 = 3) comes to nothing without a White queen (3 * 1 / 8)
+      {"enemy king on the file", "4k3/8/8/8/8/8/8/4R2K b - - 0 1", {69, 59}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+TEST(PieceTerms, SeventhRank)
+{
+  const Case cases[] = {
+      // Re7: 14 sq (28, 42); (3, 6); open (20, 10); on the seventh with the
+      // king on the eighth (10, 30)
+      {"rook", "6k1/4R3/8/8/8/8/8/K7 w - - 0 1", {61, 88}},
+      // Qc7: 20 sq less the own rook (38, 38); on the seventh (5, 25), with
+      // the rook beside it (10, 15). Re7: 12 sq (24, 36); (3, 6); (20, 10);
+      // (10, 30) and the queen beside it (10, 20). The rook in the zone of
+      // g8 against a side with a queen: 25 / 8 = (3, 0)
+      {"queen and rook", "6k1/2Q1R3/8/8/8/8/8/K7 w - - 0 1", {53 + 67 + 3, 78 + 102}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+TEST(PieceTerms, RookShutInByItsKing)
+{
+  const Case cases[] = {
+      // Rh1: g1 counts, the own pawn h2 does not (2, 3); h2 next to the
+      // king (3, 1); shut in, the pawn on rank 2 (-50, 0)
+      {"pawn on h2", "k7/8/8/8/8/8/7P/6KR w - - 0 1", {-45, 4}},
+      // g1 h2 (4, 6); (3, 1); the pawn on rank 3 (-40, 0)
+      {"pawn on h3", "k7/8/8/8/8/7P/8/6KR w - - 0 1", {-33, 7}},
+      // 8 sq (16, 24); (3, 1); (3, 6); open (20, 10); nothing to shut it in
+      {"no pawn", "k7/8/8/8/8/8/8/6KR w - - 0 1", {42, 41}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+// With two rooks shut in, White looks at the lower square and Black at the
+// higher one: king c1 with a1 and b1 takes the a-file pawn (rank 2, -50),
+// king c8 with a8 and b8 the b-file pawn (rank 6 from Black's side, -40). In
+// every other respect the two positions mirror each other.
+TEST(PieceTerms, TwoRooksShutInAreReadFromEachSide)
+{
+  const char *fen = "7k/8/8/8/8/1P6/P7/RRK5 w - - 0 1";
+  EXPECT_EQ(Terms(fen) + Terms(FlipFEN(fen)), (Pair{-50 + 40, 0}));
+}
+
+TEST(PieceTerms, KnightOutposts)
+{
+  const Case cases[] = {
+      // Ne5: d7 f7 c6 g6 forward (24, 32); the loose c6 (3, 4); outpost
+      // (2, 3), guarded by d4 (2, 3), hitting a loose man (5, 5), on rank 5
+      // (2, 2), on the e-file (3, 3)
+      {"guarded central outpost", "7k/8/2p5/4N3/3P4/8/8/7K w - - 0 1", {41, 52}},
+      // f7 can chase it: no outpost, and g6 is under pawn attack (18, 24);
+      // (3, 4)
+      {"a pawn can chase it", "7k/5p2/2p5/4N3/3P4/8/8/7K w - - 0 1", {21, 28}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+TEST(PieceTerms, TrappedBishop)
+{
+  const Case cases[] = {
+      // Ba7 reaches b8 (5, 5); b6 shuts it in (-40, -40), c7 guards b6
+      // (-40, -40)
+      {"b6 guarded by c7", "7k/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", {5 - 80, 5 - 80}},
+      // b6 alone: (5, 5); the loose b6 in reach (3, 4), behind the bishop
+      // on its colour (0, 2); (-40, -40)
+      {"b6 alone", "7k/B7/1p6/8/8/8/8/4K3 w - - 0 1", {8 - 40, 11 - 40}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+// Own pawns on a bishop's colour count whole, the enemy's half.
+TEST(PieceTerms, BishopAndItsPawnColour)
+{
+  typePawnEval record = {};
+  record.wPlight = 4, record.wPdark = 2, record.bPlight = 3, record.bPdark = 5;
+  // Bf1 light: 4 + 3/2; Bc1 dark: 2 + 5/2; Black's Bc8 light: 3 + 4/2
+  const char *fen = "2b4k/8/8/8/8/8/8/2B2BK1 w - - 0 1";
+  EXPECT_EQ(Terms(fen, record) - Terms(fen), (Pair{-5 - 4 + 5, -5 - 4 + 5}));
+}
+
+// Queen d4 and rook f4 both under the e5 pawn: two threats, and the
+// double-threat bonus for Black.
+TEST(PieceTerms, PawnForkOfQueenAndRook)
+{
+  const Case fork = {
+      // Qd4: 22 sq, f4 an own man (42, 42); g1 (5, 2); the loose e5 (4, 4);
+      // under pawn attack (-8, -12). Rf4: 11 sq, d4 under pawn attack
+      // (20, 30); under pawn attack (-7, -10); (3, 6); open (20, 10); no
+      // outpost since e5 can chase it. Double threat (-15, -25)
+      "fork", "7k/8/8/4p3/3Q1R2/8/8/7K w - - 0 1", {43 + 36 - 15, 36 + 36 - 25}};
+  ExpectTerms(&fork, 1);
+}
+
+TEST(PieceTerms, XraysThroughAManAndThroughEmptySquares)
+{
+  // Qa1 pins the knight c3 to the king e5 (2, 5); 15 sq (30, 30); g1
+  // (5, 2); the loose knight (4, 4). Black's Nc3: b1 d1 a2 e2 (24, 32), next
+  // to its king (4, 2), an outpost no pawn can chase (2, 3)
+  const Case pin = {"pin", "8/8/8/4k3/8/2n5/8/Q6K w - - 0 1", {41 - 30, 41 - 37}};
+  ExpectTerms(&pin, 1);
+  EXPECT_EQ(POS.DYN->wXray, Bits({"c3"}));
+  EXPECT_EQ(POS.XRAYw[Square("c3")], Square("a1"));
+
+  // Qc1 checks the king g5 over d2 e3 f4: no bonus for empty squares; 19 sq
+  // (38, 38); g1 (5, 2); the loose king (4, 4). The queen in the king zone
+  // with no other attacker: (5, 0)
+  const Case check = {"check", "8/8/8/6k1/8/8/8/2Q4K b - - 0 1", {52, 44}};
+  ExpectTerms(&check, 1);
+  EXPECT_EQ(POS.DYN->wXray, Bits({"d2", "e3", "f4"}));
+  EXPECT_EQ(POS.XRAYw[Square("d2")], Square("c1"));
+  EXPECT_EQ(POS.DYN->bKcheck, Bits({"c1"}));
+}
+
+TEST(KingTerms, AttackOnTheKing)
+{
+  const Case cases[] = {
+      // Black's Qf2: 23 sq (46, 46), a7 next to its king (5, 2), on its
+      // seventh rank with the White king on the first (5, 25). One unit of
+      // weight 40 in the White king zone: 40 * 1 / 8 = (5, 0)
+      {"queen alone", "k7/8/8/8/8/8/5q2/7K w - - 0 1", {-56 - 5, -73}},
+      // and Rg8: 14 sq (28, 42), b8 (3, 1), (3, 6), open (20, 10); the
+      // White king cramped on the h-file by a rook on the empty g-file
+      // (5, 20). Two units weighing 65: 65 * 4 / 8 = 32
+      {"queen and rook", "k5r1/8/8/8/8/8/5q2/7K w - - 0 1", {-56 - 54 - 5 - 32, -73 - 59 - 20}},
+      // Rg3: 14 sq (28, 42), (3, 6), (20, 10); it reaches the zone of h8
+      // (25 / 8 = 3), which White without a queen scales to 3 * 1 / 8 = 0;
+      // the Black king cramped on the empty g-file (5, 20)
+      {"cramp", "7k/8/8/8/8/6R1/8/K7 w - - 0 1", {56, 78}},
+      // a pawn on the g-file: 12 sq (24, 36), (3, 6), (20, 10), the pawn
+      // blocked by the rook (-3, -10), cramp (0, 5) only
+      {"cramp, pawn on the file", "7k/8/8/8/8/6R1/6P1/K7 w - - 0 1", {44, 47}},
+  };
+  ExpectTerms(cases, std::size(cases));
+}
+
+// The shelter danger of the pawn record adds to the attack; without the
+// enemy queen the whole of it shrinks to c/8, c the enemy rooks, knights and
+// bishops.
+TEST(KingTerms, ShelterDangerAndTheMissingQueen)
+{
+  typePawnEval danger = {};
+  danger.wKdanger = (uint32)ScorePair(80, 0);
+  struct
+  {
+    const char *what, *fen;
+    int cost;
+  } cases[] = {
+      {"two rooks and a knight", "krr5/8/1n6/8/8/8/8/7K w - - 0 1", 80 * 3 / 8},
+      {"queen, rook and knight", "kr6/q7/1n6/8/8/8/8/7K w - - 0 1", 80},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Terms(c.fen, danger) - Terms(c.fen), (Pair{-c.cost, 0}));
+  }
+}
+
+// What the pieces do to passed pawns: the same position with and without the
+// file marked passed in the pawn record.
+TEST(PassedPawnTerms, FreePathsAndEndings)
+{
+  struct
+  {
+    const char *what, *fen;
+    uint8 files;
+    uint8 endgame;  // the material's endgame class
+    Pair terms;
+  } cases[] = {
+      // e7 empty (3, 5), no own man ahead (3, 5), no enemy man (15, 30),
+      // nothing ahead held by Black alone (10, 20)
+      {"e6, free path", "7k/8/4P3/8/8/8/8/R5K1 w - - 0 1", 1 << FE, 0, {31, 60}},
+      // the king e8 holds e7 and stands ahead
+      {"e6, king in front", "4k3/8/4P3/8/8/8/8/R5K1 w - - 0 1", 1 << FE, 0, {6, 10}},
+      {"e3 is too far back", "7k/8/8/8/8/4P3/8/R5K1 w - - 0 1", 1 << FE, 0, {0, 0}},
+      // only the most advanced pawn of the file counts
+      {"b5 and b6", "7k/8/1P6/1P6/8/8/8/R5K1 w - - 0 1", 1 << FB, 0, {31, 60}},
+      // rook ending, own rook in front of the pawn on the seventh
+      // (-100, -100); a8 is taken, an own man ahead; no enemy man (25, 50),
+      // a8 free (20, 40)
+      {"rook in front", "R7/P7/8/8/8/5k2/7r/6K1 w - - 0 1", 1 << FA, MATERIAL_CLASS_ROOKS, {-55, -10}},
+      // rook ending, own king in front and cut off on the h-file by the rook
+      // g2 (0, -8); h6 empty (2, 3), no enemy man (5, 10), free (5, 10)
+      {"king cut off", "2k5/7K/8/7P/8/8/6r1/R7 w - - 0 1", 1 << FH, MATERIAL_CLASS_ROOKS, {12, 15}},
+      // queen ending, own queen in front on the seventh (-10, -10), the
+      // rank (40, 40); no enemy man (25, 50), d8 free (20, 40)
+      {"queen in front", "3Q4/3P4/8/7k/8/8/1q6/6K1 w - - 0 1", 1 << FD, MATERIAL_CLASS_QUEENS, {75, 120}},
+      // a file marked passed without a pawn on it scores nothing
+      {"empty file", "7k/8/4P3/8/8/8/8/R5K1 w - - 0 1", 1 << FC, 0, {0, 0}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
+    const Pair without = Terms(c.fen);
+    EXPECT_EQ(POS.DYN->flags & MATERIAL_CLASS_MASK, c.endgame);
+    EXPECT_EQ(Terms(c.fen, PassedOn(c.files)) - without, c.terms);
+  }
+}
+
+// The Black terms mirror the White ones: a position and its colour-flipped
+// twin, with the pawn record flipped too, have opposite terms and the same
+// value for the side to move.
+TEST(EvalSymmetry, FlippedPositionHasOppositeTerms)
+{
+  auto record = [](uint8 wPassed, uint8 bPassed, int wDanger, int bDanger, uint8 wl, uint8 wd, uint8 bl, uint8 bd) {
+    typePawnEval r = PassedOn(wPassed, bPassed);
+    r.wKdanger = (uint32)ScorePair(wDanger, 0), r.bKdanger = (uint32)ScorePair(bDanger, 0);
+    r.wPlight = wl, r.wPdark = wd, r.bPlight = bl, r.bPdark = bd;
+    return r;
+  };
+  const struct
+  {
+    const char *fen;
+    typePawnEval record;
+  } cases[] = {
+      {"r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10", record(0, 0, 20, 24, 3, 4, 4, 3)},
+      {"2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 0 13", record(0, 0, 35, 10, 4, 3, 3, 5)},
+      // open files, rooks on the seventh, a queen in the king zone
+      {"6k1/1R3ppp/8/3q4/8/8/5PPP/3R2K1 w - - 0 1", record(0, 0, 0, 16, 0, 3, 2, 1)},
+      {"r4rk1/pp1Q1ppp/8/8/8/8/PP3PPP/2R2RK1 b - - 0 1", record(0, 0, 8, 40, 3, 2, 2, 3)},
+      // outposts, a trapped bishop, pawn threats and double threats
+      {"r2q1rk1/Bp3ppp/1p1p1n2/3Np3/4P3/5N2/PPP2PPP/R2QK2R w KQ - 0 12", record(0, 0, 12, 30, 5, 2, 4, 3)},
+      {"2kr3r/ppp2ppp/2n5/4p3/2Q1R3/8/PPP2PPP/2K4R w - - 0 1", record(0, 0, 5, 5, 3, 3, 3, 3)},
+      // passed pawns with rooks, a queen ending, an edge king cramped
+      {"8/1P3k2/8/8/8/6K1/r7/1R6 w - - 0 1", record(1 << FB, 0, 0, 0, 1, 0, 0, 0)},
+      {"1R6/8/2k5/7P/7K/8/6r1/8 b - - 0 1", record(1 << FH, 0, 0, 0, 0, 1, 0, 0)},
+      {"3Q4/3P2k1/8/8/8/8/1q4p1/6K1 w - - 0 1", record(1 << FD, 1 << FG, 0, 0, 1, 0, 1, 0)},
+      {"7k/6p1/8/2P5/8/6R1/2B3PP/6K1 b - - 0 1", record(1 << FC, 0, 10, 0, 2, 1, 1, 0)},
+      // pieces on the edge files next to pawns on the other edge
+      {"n3k2r/7p/P7/7N/p7/8/7P/R3K3 w Qk - 0 1", record(0, 0, 4, 4, 1, 1, 1, 1)},
+  };
+  for (const auto &c : cases)
+  {
+    const std::string flipped = FlipFEN(c.fen);
+    SCOPED_TRACE(std::string(c.fen) + "  vs  " + flipped);
+    const Pair a = Terms(c.fen, c.record);
+    const Pair b = Terms(flipped, Flipped(c.record));
+    EXPECT_EQ(a + b, (Pair{0, 0}));
+
+    ReadInto(&POS, PLIES, c.fen);
+    PlantPawnRecord(c.record);
+    EvalHashClear();
+    Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+    const int value = POS.DYN->Value;
+    ReadInto(&POS, PLIES, flipped);
+    PlantPawnRecord(Flipped(c.record));
+    EvalHashClear();
+    Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+    EXPECT_EQ(POS.DYN->Value, value);
+  }
+}
+
+// The full evaluation leaves the maps Mobility makes, pawns on the edge files
+// attacking one square each.
+TEST(EvalMaps, FullEvaluationMakesTheMapsOfThePosition)
+{
+  const char *fens[] = {
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",
+      "2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 0 13",
+      "4k3/8/8/q2B3K/8/8/8/4R3 b - - 0 1",
+      "3r4/2B5/8/r2NK2q/8/2b5/4R3/b5kb w - - 0 1",
+      "8/8/8/6k1/8/8/8/2Q4K b - - 0 1",
+      "k7/8/P6N/8/8/7p/8/7K w - - 0 1",
+      "n3k2r/7p/P7/7N/p7/8/7P/R3K3 w Qk - 0 1",
+  };
+  for (const char *fen : fens)
+  {
+    ReadInto(&POS, PLIES, fen);
+    EvalHashClear();
+    SpoilMaps(POS.DYN);
+    Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+    ASSERT_EQ(POS.DYN->lazy, 0) << fen;
+    ExpectMapsOfPosition(&POS, fen);
+  }
+  // a6 attacks b7 only, h3 g2 only
+  ReadInto(&POS, PLIES, "k7/8/P6N/8/8/7p/8/7K w - - 0 1");
+  EvalHashClear();
+  Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+  EXPECT_FALSE(POS.DYN->wAtt & Bits({"h7"}));
+  EXPECT_FALSE(POS.DYN->bAtt & Bits({"a2"}));
+}
