@@ -148,16 +148,135 @@ inline void RefreshPawnInfo(typePOS *POSITION, typePawnEval *PAWN_INFO, bool &cu
 
 // ---- steps of later modules
 
-// stand-in until positional-gain learning is built (W is the side to move)
-template <int W> inline void AdjustPositionalGain(typePOS *, uint32) {}
+// Learning after the move that led here (W is the side to move): the entry
+// of the move keeps the largest positional gain it has brought lately,
+// sinking by one each time it brings less. Captures teach nothing.
+template <int W> inline void AdjustPositionalGain(typePOS *POSITION, uint32 move)
+{
+  const typeDYNAMIC *DYN = POSITION->DYN;
+  if (DYN->cp)
+    return;
+  const int gain = W ? (DYN - 1)->PositionalValue - DYN->PositionalValue
+                     : DYN->PositionalValue - (DYN - 1)->PositionalValue;
+  int16_t &e = MAX_POSITIONAL_GAIN[POSITION->cpu][POSITION->sq[TO(move)]][move & 0xfff];
+  e = gain >= e ? (int16_t)gain : (int16_t)(e - 1);
+}
 
-// stand-in until the kings-and-pawns evaluation is built: the scaled endgame half of pawns and squares, maps from Mobility
+// ---- kings and pawns
+
+inline uint64 WhitePawnAttacks(uint64 P) { return ((P & ~FileArray[FA]) << 7) | ((P & ~FileArray[FH]) << 9); }
+inline uint64 BlackPawnAttacks(uint64 P) { return ((P & ~FileArray[FA]) >> 9) | ((P & ~FileArray[FH]) >> 7); }
+
+// The king on k stands on the square s or next to it.
+inline bool KingOnOrNext(int k, int s) { return k == s || (AttK[k] & SqSet[s]); }
+
+// The rank the most advanced unstoppable passed pawn of side P has reached
+// (from its own side), 0 if none: a pawn escorted by its king, or one with
+// its file clear whose square the enemy king cannot enter in time. `tempo`
+// says whether P is to move.
+template <int P> inline int RaceLeader(const typePOS *POSITION, uint8 passed_files, bool tempo)
+{
+  typedef Side<P> S;
+  const uint64 pawns = POSITION->bitboard[S::P];
+  const int own_king = P ? POSITION->wKsq : POSITION->bKsq, enemy_king = P ? POSITION->bKsq : POSITION->wKsq;
+  int leader = 0;
+  for (uint64 files = passed_files; files; BitClear(files))
+  {
+    const uint64 on_file = pawns & FileArray[BSF(files)];
+    if (!on_file)
+      continue;
+    const int s = P ? BSR(on_file) : BSF(on_file);  // the front pawn
+    const uint64 *shepherd = P ? ShepherdWK : ShepherdBK;
+    const uint64 *quadrant = P ? (tempo ? QuadrantBKwtm : QuadrantBKbtm) : (tempo ? QuadrantWKbtm : QuadrantWKwtm);
+    const uint64 *ahead = P ? OpenFileW : OpenFileB;
+    if ((shepherd[s] & SqSet[own_king]) ||
+        (!(ahead[s] & POSITION->bitboard[S::Occ]) && (quadrant[s] & SqSet[enemy_king])))
+    {
+      const int rank = P ? RANK(s) : 7 - RANK(s);
+      if (rank > leader)
+        leader = rank;
+    }
+  }
+  return leader;
+}
+
+// Kings and pawns only (W to move): the pawn structure's endgame half, the
+// race of unstoppable passed pawns, the sure draws (no pawns left to the
+// leading side, a rook pawn with the defending king in its corner), and with
+// a single pawn the exact verdict of the bit-bases.
 template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, const typePawnEval *PAWN_INFO)
 {
   typeDYNAMIC *DYN = POSITION->DYN;
-  const int v = ((EndgameOf((int32_t)((uint32)PawnScore(PAWN_INFO) + DYN->STATIC)) + matval) * TOKEN) / UNSCALED_TOKEN;
+  const uint64 wP = POSITION->bitboard[wEnumP], bP = POSITION->bitboard[bEnumP];
+  const int wK = POSITION->wKsq, bK = POSITION->bKsq;
+  // 1.
+  DYN->wXray = DYN->bXray = 0;
+  // 2.-3.
+  const int WL = RaceLeader<WHITE>(POSITION, PAWN_INFO->wPassedFiles, W);
+  const int BL = RaceLeader<BLACK>(POSITION, PAWN_INFO->bPassedFiles, !W);
+  // 4. White's view
+  const int static_end = EndgameOf((int32_t)DYN->STATIC);
+  int v = ((EndgameOf((int32_t)(PAWN_INFO->SCORE + DYN->STATIC)) + matval) * TOKEN) / UNSCALED_TOKEN;
+  // 6. the side to move gains a tempo in the race
+  if (W)
+  {
+    if (WL > BL && !(InFrontB[8 - WL] & bP))
+      v += 150 + 50 * WL;
+    if (BL > WL + 1 && !(InFrontW[BL - 2] & wP))
+      v -= 150 + 50 * BL;
+  }
+  else
+  {
+    if (WL > BL + 1 && !(InFrontB[9 - WL] & bP))
+      v += 150 + 50 * WL;
+    if (BL > WL && !(InFrontW[BL - 1] & wP))
+      v -= 150 + 50 * BL;
+  }
+  // 5., 7. attack maps of pawns and kings
+  DYN->wAtt = WhitePawnAttacks(wP) | AttK[wK];
+  DYN->bAtt = BlackPawnAttacks(bP) | AttK[bK];
+  DYN->bKcheck = AttPw[bK] & wP;
+  DYN->wKcheck = AttPb[wK] & bP;
+  if (AttK[wK] & SqSet[bK])
+  {
+    DYN->bKcheck |= SqSet[wK];
+    DYN->wKcheck |= SqSet[bK];
+  }
+  // 8. the sure draws, and the single pawn looked up
+  const bool one_pawn = (DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN;
+  if (v > 0)
+  {
+    if (!wP)
+      v = 0;
+    else
+    {
+      if ((!(wP & ~FileArray[FH]) && KingOnOrNext(bK, H8)) || (!(wP & ~FileArray[FA]) && KingOnOrNext(bK, A8)))
+        v = 0;
+      if (one_pawn)
+      {
+        const int s = BSF(wP);
+        v = KingPawnWins(W ? VombeWTM : VombeBTM, wK, bK, s) ? 250 + 75 * RANK(s) + static_end : 0;
+      }
+    }
+  }
+  else if (v < 0)
+  {
+    if (!bP)
+      v = 0;
+    else
+    {
+      if ((!(bP & ~FileArray[FH]) && KingOnOrNext(wK, H1)) || (!(bP & ~FileArray[FA]) && KingOnOrNext(wK, A1)))
+        v = 0;
+      if (one_pawn)
+      {
+        // turned by half a turn, Black's pawn becomes the strong side's
+        const int s = 63 - BSF(bP);
+        v = KingPawnWins(W ? VombeBTM : VombeWTM, 63 - bK, 63 - wK, s) ? static_end - 250 - 75 * RANK(s) : 0;
+      }
+    }
+  }
+  // 9.
   DYN->Value = W ? v : -v;
-  Mobility(POSITION);
 }
 
 // ---- the term evaluation, steps 7.1 to 7.9
@@ -626,8 +745,121 @@ inline uint32 PassedPawnTerms(typePOS *POSITION, const typePawnEval *PAWN_INFO)
   return Passed<WHITE>(POSITION, PAWN_INFO) - Passed<BLACK>(POSITION, PAWN_INFO);
 }
 
-// stand-in until the final corrections are built: v unchanged
-inline int FinalCorrections(typePOS *, int v) { return v; }
+// ---- final corrections (v White's value)
+
+// King distance from k to the nearer of the two corners of a bishop's square
+// colour (a8 and h1 for the light squares, a1 and h8 for the dark ones).
+inline int CornerDistance(int k, bool light)
+{
+  const int c1 = light ? A8 : A1, c2 = light ? H1 : H8;
+  auto distance = [k](int c) {
+    const int df = abs(FILE(k) - FILE(c)), dr = abs(RANK(k) - RANK(c));
+    return df > dr ? df : dr;
+  };
+  const int d1 = distance(c1), d2 = distance(c2);
+  return d1 < d2 ? d1 : d2;
+}
+
+inline int EdgeDistance(int k)
+{
+  const int f = FILE(k), r = RANK(k);
+  int d = f < 7 - f ? f : 7 - f;
+  if (r < d)
+    d = r;
+  if (7 - r < d)
+    d = 7 - r;
+  return d;
+}
+
+// The defending side D (D = WHITE: White defends) holds the draw: it has only
+// king and pawns, every pawn of it is blocked, its king has no square the
+// other side does not attack, and it is not in check, with D to move: no
+// move at all. Pawn captures are not looked at.
+template <int D> inline bool Stalemated(const typePOS *POSITION)
+{
+  typedef Side<D> S;
+  const typeDYNAMIC *DYN = POSITION->DYN;
+  const uint64 P = POSITION->bitboard[S::P];
+  if (POSITION->wtm != D || (DYN->flags & (D ? MATERIAL_FLAG_WHITE_NULL : MATERIAL_FLAG_BLACK_NULL)))
+    return false;
+  if (POSITION->bitboard[S::Occ] != (P | POSITION->bitboard[S::K]))
+    return false;
+  const uint64 blocked = D ? (P << 8) : (P >> 8);
+  const int k = D ? POSITION->wKsq : POSITION->bKsq;
+  const uint64 enemy_attacks = D ? DYN->bAtt : DYN->wAtt, checks = D ? DYN->wKcheck : DYN->bKcheck;
+  return (blocked & ~POSITION->OccupiedBW) == 0 && (AttK[k] & ~enemy_attacks) == 0 && checks == 0;
+}
+
+// The side A (A = WHITE: White leads) whose only piece is one knight or one
+// bishop cannot win: no pawn; a knight with a single rook pawn on its seventh
+// rank and the enemy king in the corner; a bishop that does not control the
+// promotion square of its rook pawns with the enemy king in that corner
+// (unless the defender's pawns let the bishop win them).
+template <int A> inline bool MinorPieceCannotWin(const typePOS *POSITION)
+{
+  typedef Side<A> S;
+  const uint64 *bb = POSITION->bitboard;
+  const uint64 P = bb[S::P], E = bb[S::OppP];
+  const int ek = A ? POSITION->bKsq : POSITION->wKsq;
+  auto sq = [](int s) { return SqSet[S::Rel(s)]; };  // White's square s for side A
+  auto near = [ek](int s) { return KingOnOrNext(ek, S::Rel(s)); };
+  if (!P)
+    return true;
+  if (bb[S::N])
+    return (P == sq(A7) && near(A8)) || (P == sq(H7) && near(H8));
+  // the bishop that does not control h8 (from A's side): light for White
+  const bool wrong_for_h = A ? bb[S::BL] != 0 : bb[S::BD] != 0;
+  const uint64 file_h = FileArray[FH], file_a = FileArray[FA];
+  if (wrong_for_h)
+    return !(P & ~file_h) && near(H8) && !((P & sq(H5)) && E == (sq(H6) | sq(G7)));
+  return !(P & ~file_a) && near(A8) && !((P & sq(A5)) && E == (sq(A6) | sq(B7)));
+}
+
+}  // namespace
+
+int FinalCorrections(typePOS *POSITION, int v, const typePawnEval *PAWN_INFO)
+{
+  const typeDYNAMIC *DYN = POSITION->DYN;
+  const uint64 *bb = POSITION->bitboard;
+  const uint8 flags = DYN->flags;
+  // 1. draw weights of the pawn structure: at most 100 of the lead is cut
+  if (v > 0)
+    v -= ((v < 100 ? v : 100) * PAWN_INFO->wDrawWeight) / 64;
+  else
+    v += ((-v < 100 ? -v : 100) * PAWN_INFO->bDrawWeight) / 64;
+  // 2. bishop and knight: drive the bare king to a corner of the bishop's colour
+  if (flags & MATERIAL_FLAG_KBNK)
+  {
+    if (v > 0)
+      v -= 20 * CornerDistance(POSITION->bKsq, bb[wEnumBL] != 0) + 10 * EdgeDistance(POSITION->bKsq);
+    else
+      v += 20 * CornerDistance(POSITION->wKsq, bb[bEnumBL] != 0) + 10 * EdgeDistance(POSITION->wKsq);
+  }
+  // 3. the fifty-move rule draws near: the value fades to 0 at 114 and
+  //    stays there (a count that high only comes from a FEN)
+  if (DYN->reversible > 50)
+  {
+    const int factor = 114 - DYN->reversible;
+    v = factor > 0 ? (v * factor) / 64 : 0;
+  }
+  // 4. known draws
+  if (v > 0)
+  {
+    if (Stalemated<BLACK>(POSITION) || ((flags & MATERIAL_FLAG_WHITE_ONE_MINOR) && MinorPieceCannotWin<WHITE>(POSITION)))
+      v = 0;
+  }
+  else if (Stalemated<WHITE>(POSITION) || ((flags & MATERIAL_FLAG_BLACK_ONE_MINOR) && MinorPieceCannotWin<BLACK>(POSITION)))
+    v = 0;
+  // A lone knight or bishop against a bare king is a draw whichever way the
+  // squares lean.
+  if ((flags & (MATERIAL_FLAG_WHITE_ONE_MINOR | MATERIAL_FLAG_BLACK_ONE_MINOR)) && !(bb[wEnumP] | bb[bEnumP]) &&
+      POPCNT(POSITION->OccupiedBW) == 3)
+    v = 0;
+  return v;
+}
+
+namespace
+{
 
 // ---- the driver
 
@@ -731,7 +963,7 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
   int v = ((Blend((int32_t)Value, phase) + matval) * TOKEN) / UNSCALED_TOKEN;
 
   // 9. final corrections
-  v = FinalCorrections(POSITION, v);
+  v = FinalCorrections(POSITION, v, &PAWN_INFO);
 
   // 10. store, then learn from the move that led here
   DYN->Value = W ? v : -v;

@@ -29,3 +29,9 @@ void Eval(struct TP *POSITION, int min, int max, uint32_t move);
 
 // Empties the evaluation cache.
 void EvalHashClear();
+
+// The corrections of a full evaluation's White value v (after the phase blend
+// and the token): the drawishness of the pawn files, the corner drive of
+// king, bishop and knight against king, the fade toward the fifty-move rule,
+// and the known draws. PAWN_INFO is the position's pawn record.
+int FinalCorrections(struct TP *POSITION, int v, const typePawnEval *PAWN_INFO);

@@ -9,6 +9,7 @@
 #include "mobility.h"
 #include "material_value.h"
 #include "pawn_eval.h"
+#include "king_pawn_bitbases.h"
 #include "evaluation.h"
 #include "set_position.h"
 #include "make_move.h"

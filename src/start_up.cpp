@@ -108,6 +108,8 @@ void StartUp()
   SetDefaultScales();
   InitMaterialValue();
   InitStatic();
+  // the king-and-pawn bit-bases, solved before the first evaluation of a game
+  InitKingPawnBitBases();
   // 11. the start position with every table cleared
   NewGame(POSITION, 1);
   // 12. option start values (TITANIC_MODE keeps its zero)

@@ -54,7 +54,8 @@ int PositionalAt(const typePawnEval &record, int phase, uint32 squares, int32_t 
 // The terms of the full evaluation of a FEN position as a pair, beyond the
 // piece-square sum, which the evaluation adds as it stands (the record's
 // pawn score is kept 0). The token of the material is set aside (128) while
-// it runs. At phase 32 the blend is the opening half itself; at phase 16,
+// it runs, and so are the marks that let the final corrections call the
+// position a draw. At phase 32 the blend is the opening half itself; at phase 16,
 // with the opening half cancelled and the endgame half raised to be positive
 // through the piece-square sum, two evaluations an endgame point apart give
 // the endgame half without the rounding of the blend.
@@ -63,8 +64,12 @@ Pair Terms(const std::string &fen, typePawnEval record = {})
   ReadInto(&POS, PLIES, fen);
   EXPECT_NE(POS.DYN->material & 0xff, 0u) << "kings and pawns take another path";
   typeMATERIAL &entry = MATERIAL[MaterialIndex(POS.DYN->material)];
-  const uint8 token = entry.token;
+  const uint8 token = entry.token, flags = entry.flags;
   entry.token = 128;
+  // the known-draw corrections would zero a sparse position's value: with
+  // both null-move bits and no lone-minor or corner-drive marks none applies
+  entry.flags = (uint8)((flags | MATERIAL_FLAG_WHITE_NULL | MATERIAL_FLAG_BLACK_NULL) &
+                        ~(MATERIAL_FLAG_WHITE_ONE_MINOR | MATERIAL_FLAG_BLACK_ONE_MINOR | MATERIAL_FLAG_KBNK));
   const uint32 material = POS.DYN->material, squares = POS.DYN->STATIC;
   record.SCORE = 0;
   const int opening = PositionalAt(record, 32, squares, 0);
@@ -72,6 +77,7 @@ Pair Terms(const std::string &fen, typePawnEval record = {})
   const int low = PositionalAt(record, 16, squares, ScorePair(-opening, RAISE));
   const int high = PositionalAt(record, 16, squares, ScorePair(-opening, RAISE + 1));
   entry.token = token;
+  entry.flags = flags;
   POS.DYN->material = material;
   POS.DYN->STATIC = squares;
   const int endgame = low + high - RAISE;
