@@ -104,6 +104,11 @@ uint16 ReadLE16(const uint8 *b);
 void InitInitTotalBaseCache(uint64 mb);
 
 // ---- material names and registry (Frask_iniz) ----
+// The conversions work in place: a file-form name ("KQKR") becomes "Qr" in a
+// buffer of at least 5 characters, a colour-marked one ("kwqbr") in one of
+// at least 8. nome_canonico sorts an internal-form name (5 characters at
+// least) and sets *simm when the material is its own colour mirror; a name
+// in the file form is only examined. It returns the number of men.
 void un_windows(char *NOME);
 void un_windows_triple(char *A);
 int nome_canonico(char *A, uint8 *simm);

@@ -276,9 +276,9 @@ void un_windows(char *NOME)
   for (size_t from = black; from < len; from++)
     NOME[to++] = NOME[from] < 0x60 ? (char)(NOME[from] + 32) : NOME[from];
   // 4.
+  NOME[to] = 0;
   for (; to <= 4; to++)
     NOME[to] = 0;
-  NOME[to] = 0;
 }
 
 void un_windows_triple(char *A)

@@ -15,10 +15,29 @@ struct Man
   int code;  // database code; a blocked pair stands on its White pawn's square
   int sq;
 };
+// up to four men, kept in place (the checks below make millions of these)
+struct Men
+{
+  Man m[4];
+  int n = 0;
+  Men() = default;
+  Men(std::initializer_list<Man> men)
+  {
+    for (const Man &x : men)
+      push_back(x);
+  }
+  void push_back(const Man &x) { m[n++] = x; }
+  const Man *begin() const { return m; }
+  const Man *end() const { return m + n; }
+  Man *begin() { return m; }
+  Man *end() { return m + n; }
+  size_t size() const { return (size_t)n; }
+  const Man &operator[](size_t i) const { return m[i]; }
+};
 struct Placement
 {
   int wK, bK, wtm;
-  std::vector<Man> men;
+  Men men;
 };
 
 bool IsPawnCode(int code) { return code == dbWP || code == dbBP || code == dbBlocked; }
@@ -97,10 +116,19 @@ Placement ColourTwin(const Placement &p)
 // Every image of the position under the symmetries its material allows
 // (all eight without pawns, the file mirror with them), each also as its
 // colour twin.
-std::vector<Placement> Images(const Placement &p)
+struct ImageSet
+{
+  Placement p[16];
+  int n = 0;
+  void push_back(const Placement &q) { p[n++] = q; }
+  const Placement *begin() const { return p; }
+  const Placement *end() const { return p + n; }
+};
+
+ImageSet Images(const Placement &p)
 {
   const bool pawns = std::any_of(p.men.begin(), p.men.end(), [](const Man &m) { return IsPawnCode(m.code); });
-  std::vector<Placement> images;
+  ImageSet images;
   for (int k = 0; k < 8; k++)
   {
     if (pawns && k != 0 && k != 4)
@@ -116,7 +144,9 @@ std::vector<Placement> Images(const Placement &p)
 
 uint64 Pack(Placement p)
 {
-  std::sort(p.men.begin(), p.men.end(), [](const Man &a, const Man &b) { return a.sq < b.sq; });
+  for (int i = 1; i < p.men.n; i++)  // by square
+    for (int j = i; j > 0 && p.men.m[j - 1].sq > p.men.m[j].sq; j--)
+      std::swap(p.men.m[j - 1], p.men.m[j]);
   uint64 key = (uint64)p.wtm | (uint64)p.wK << 1 | (uint64)p.bK << 7;
   for (size_t i = 0; i < p.men.size(); i++)
     key |= (uint64)(p.men[i].code | p.men[i].sq << 4) << (13 + 10 * i);
@@ -331,7 +361,7 @@ TEST(FraskIndex, IdenticalMenNumbering)
 TEST(FraskIndex, ProbingList)
 {
   FreshLayer();
-  static typeDYNAMIC plies[4];
+  static typeDYNAMIC plies[MAX_PLY_STACK];
   typePOS P;
   auto list = [&](const char *fen, uint64 blocked, type_PiSq *L) {
     ReadInto(&P, plies, fen);
@@ -368,7 +398,7 @@ TEST(FraskIndex, ProbingList)
 TEST(FraskIndex, BlockedCandidates)
 {
   FreshLayer();
-  static typeDYNAMIC plies[4];
+  static typeDYNAMIC plies[MAX_PLY_STACK];
   typePOS P;
   auto candidates = [&](const char *fen) { return BlockedCandidates(ReadInto(&P, plies, fen)); };
   // in a row of adjacent blocked files, the first and the third pair
