@@ -1,0 +1,156 @@
+// Endgame databases: the records, registries and tables shared by the whole
+// layer, and the exact-value side (one file pair per material, White to
+// move, read block by block).
+//
+// The layer is reached only through its own entry points: start-up
+// (total_iniz), the directory scans (RegisterFraskTotalBases,
+// LoadFraskTripleBases) and the probes. Its "info string" lines go through
+// SEND; its file-failure lines are plain buffered prints.
+#pragma once
+
+#include "Quindalor.h"
+
+#include <cstdio>
+
+// ---- database piece codes ----
+// The board codes, except that a bishop is one code whatever its square
+// colour and 8 is a blocked pair: a White pawn with a Black pawn directly in
+// front, one unit on the White pawn's square.
+enum
+{
+  dbEmpty = 0, dbWP = 1, dbWN = 2, dbWB = 4, dbWR = 6, dbWQ = 7,
+  dbBlocked = 8, dbBP = 9, dbBN = 10, dbBB = 12, dbBR = 14, dbBQ = 15
+};
+inline bool IsPawnUnit(int code) { return code == dbWP || code == dbBP || code == dbBlocked; }
+
+#define FRASK_PATH_SIZE 1024      // directory settings and directory names
+#define FRASK_NAME_SIZE 64        // material names before conversion (63 + end)
+#define MAX_TOTAL_BASES 1024
+#define MAX_OFFSET_WRAPS 8
+#define FRASK_BLOCK_POSITIONS 65536
+#define FRASK_GROUP_POSITIONS 1048576
+// the compressed bytes of one block or block group must fit the block buffer
+#define FRASK_MAX_COMPRESSED 1048576
+#define KING_PAIRS_NORMAL 462
+#define KING_PAIRS_PAWN 1806
+
+// Piece code and squares counted of a material letter; 0 and 1 for any other
+// character (an empty slot).
+int FraskLetterCode(char c);
+uint64 FraskLetterSquares(char c);
+uint64 Choose(uint64 n, int k);
+
+// ---- the probing list: the men of a position as database units ----
+typedef struct
+{
+  uint8 pi[4];    // database code of each unit, in ascending order of square
+  uint8 sq[4];    // square of each unit (of the White pawn for a blocked pair)
+  uint8 wK, bK;
+  uint8 wtm;
+  uint8 pedone;   // a pawn or a blocked pair is among the units
+  uint32 n;       // units listed
+  uint64 Blocked; // set by the caller: White pawns to count as blocked pairs
+} type_PiSq;
+
+// ---- one registered exact-value database ----
+typedef struct
+{
+  uint64 m[4];          // squares counted per slot, identical men combined
+  uint8 p[4];           // database code of each slot
+  uint64 pro;           // positions: PawnMult x 462, or x 1806 with pawns
+  uint64 PawnMult;      // positions per king pair
+  int num;              // own number in TABLE_TOTAL_BASES
+  uint32 *indici;       // block offsets of the index file, each modulo 2^32
+  uint32 BLOCCO_pro;    // positions per block (65536) or block group (1048576)
+  uint8 PEDONE;
+  uint8 TYPE;           // block type; registration sets 5
+  FILE *Fdata;          // data file, opened on first need
+  uint32 supp_indice[MAX_OFFSET_WRAPS];  // blocks where the offsets wrap past 2^32
+  char DIR_NOME[FRASK_PATH_SIZE];        // directory of the index file, with "/"
+  char string[32];                       // internal-form material name
+  uint32 indici_count;  // offsets read: every block has its start and its end
+} FraskTotalBase;
+
+// ---- layer settings and registries ----
+extern char TOTAL_BASE_DIRECTORY[FRASK_PATH_SIZE], TRIPLE_DIR[FRASK_PATH_SIZE];
+extern char COMPRESSA_PREFISSO[FRASK_PATH_SIZE];
+extern int NUM_TOTAL_BASES;
+extern FraskTotalBase *TABLE_TOTAL_BASES;
+// Material registry, indexed by the four codes of a probing list in list
+// order: -1, or the database number in bits 0-15 and in bits 16+2k the list
+// entry that fills slot k.
+extern int TotalBaseTable[16][16][16][16];
+extern uint64 TOT_INDICI;
+
+// ---- start-up and scans (Frask_glue, Frask_iniz_IO) ----
+void TotalBaseInit();
+void total_iniz();
+void RegisterFraskTotalBases();
+void LoadFraskTripleBases();
+void GetTotalBase(const char *A);
+void GetTripleBase(const char *A);
+int STAT(const char *path);
+// Writes the pieces, one after another, into out; false (out then empty)
+// when they do not fit in size bytes.
+bool FraskJoin(char *out, size_t size, const char *a, const char *b = "", const char *c = "",
+               const char *d = "");
+// Reads a whole file into memory: false when it cannot be opened or read.
+// *bytes is malloc'ed (free it), *length its size.
+bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length);
+uint32 ReadLE32(const uint8 *b);
+uint16 ReadLE16(const uint8 *b);
+
+// ---- block cache (built elsewhere) ----
+void InitInitTotalBaseCache(uint64 mb);
+
+// ---- material names and registry (Frask_iniz) ----
+// The conversions work in place: a file-form name ("KQKR") becomes "Qr" in a
+// buffer of at least 5 characters, a colour-marked one ("kwqbr") in one of
+// at least 8. nome_canonico sorts an internal-form name (5 characters at
+// least) and sets *simm when the material is its own colour mirror; a name
+// in the file form is only examined. It returns the number of men.
+void un_windows(char *NOME);
+void un_windows_triple(char *A);
+int nome_canonico(char *A, uint8 *simm);
+int FraskTotal_registro(const char *nome, const char *DIRECTORY);
+void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY);
+int FraskTotal_scop(const char *NOME);
+void FraskTotal_sott(const char *NOME);
+// Releases every record's offsets and data file.
+void FraskTotal_release();
+// True start of block (or block group) g in the data file, and its length.
+uint64 FraskTotalBlockStart(const FraskTotalBase *tb, uint32 g);
+uint32 FraskTotalBlockLength(const FraskTotalBase *tb, uint32 g);
+
+// ---- position index and board symmetries (Frask_utilita) ----
+extern int col_scamb[16];
+extern uint8 lanc_oriz[64], lanc_vert[64], lanc_diag[64];
+extern uint8 lanc_norm[8][64];
+extern uint8 oLANC[64][64];
+extern uint8 lanc_pedone[4][64];
+extern sint16 RE_normale[4096], RE_pedone[4096];
+extern uint16 inverso_normale_re[KING_PAIRS_NORMAL], inverso_pedone_re[KING_PAIRS_PAWN];
+extern int STESSO2[64][64];
+extern int STESSO3[64][64][64];
+extern uint16 Sq2Normal[2016];
+extern uint32 quad_tre_normale[41664];
+// four-man tables, built only when asked (null otherwise)
+extern uint32 *quad_quat_normale, *quad_quat_pedone, *quad_quat_blocked;
+extern int (*STESSO4)[64][64][64];
+
+void InitTotalBaseUtility(uint8 Build);
+int BITBORDO_PQ(const typePOS *POSITION, type_PiSq *PiSq);
+int tot_ind_ott(type_PiSq *PiSq, int *tb, uint64 *ind, uint64 *Double, int *re_fetta);
+void ott_indice(type_PiSq *PiSq, uint64 *ind, uint64 *Double, int *rf);
+// White pawns of the position that count as blocked pairs: in every row of
+// adjacent blocked files on a rank, the first and the third pair.
+uint64 BlockedCandidates(const typePOS *POSITION);
+// The steps both index computations share. ListToMover gives the kings of
+// the side to move (K1) and of the other side, and with Black to move turns
+// the list's codes into the colour-swapped material. SlotSquares fills each
+// database slot's code and square, as registry entry v selects them, after
+// the normalising symmetry, and returns the king-pair index (-1 when the
+// pair is impossible); *twin tells that both kings stand on the a1-h8
+// diagonal, whose reflection keeps the king pair.
+void ListToMover(type_PiSq *PiSq, int *K1, int *K2);
+int SlotSquares(const type_PiSq *PiSq, int v, int K1, int K2, int code[4], int square[4], bool *twin);

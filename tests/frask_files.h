@@ -1,0 +1,232 @@
+// Endgame-database files written by the tests themselves, in the formats
+// the layer reads, into directory trees of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "FraskTripleBase.h"
+#include "fixtures.h"
+
+typedef std::vector<uint8> Bytes;
+
+// A fresh directory under $TMPDIR (or /tmp), removed with all it holds.
+class TempTree
+{
+public:
+  TempTree()
+  {
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/talvorn-frask-XXXXXX";
+    if (mkdtemp(pattern.data()))
+      root = pattern;
+    EXPECT_FALSE(root.empty()) << "no temporary directory";
+  }
+  ~TempTree()
+  {
+    if (!root.empty())
+      nftw(
+          root.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
+          FTW_DEPTH | FTW_PHYS);
+  }
+  // the subdirectory (made when missing); "" is the root itself
+  std::string Dir(const std::string &sub = "") const
+  {
+    if (sub.empty())
+      return root;
+    const std::string path = root + "/" + sub;
+    mkdir(path.c_str(), 0700);
+    return path;
+  }
+  std::string root;
+};
+
+inline void WriteFile(const std::string &path, const Bytes &bytes)
+{
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f) << path;
+  if (!bytes.empty())
+    fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// A file of the given size that holds nothing: no disk space is used.
+inline void WriteSparseFile(const std::string &path, uint64 size)
+{
+  const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0) << path;
+  EXPECT_EQ(ftruncate(fd, (off_t)size), 0) << path;
+  close(fd);
+}
+
+inline void PutLE32(Bytes &b, uint32 v)
+{
+  for (int i = 0; i < 4; i++)
+    b.push_back((uint8)(v >> (8 * i)));
+}
+inline void PutLE16(Bytes &b, uint16 v)
+{
+  b.push_back((uint8)v);
+  b.push_back((uint8)(v >> 8));
+}
+
+// ---- exact-value index files ----
+
+inline Bytes IndexFile(const std::vector<uint32> &offsets, uint32 block_positions = 65536)
+{
+  Bytes b = {0xCA, 0x7F, 0x0B, 0xAA};
+  PutLE32(b, block_positions);
+  PutLE32(b, 0);
+  PutLE32(b, (uint32)offsets.size());
+  for (uint32 o : offsets)
+    PutLE32(b, o);
+  return b;
+}
+
+// Positions of an internal-form material: king pairs times the squares of
+// its slots, identical men counted once.
+inline uint64 MaterialPositions(const std::string &name)
+{
+  uint64 positions = 1;
+  bool pawns = false;
+  for (size_t i = 0; i < name.size();)
+  {
+    size_t j = i;
+    while (j < name.size() && name[j] == name[i])
+      j++;
+    const char c = name[i];
+    const uint64 squares = c == 'Z' ? 40 : (c == 'P' || c == 'p') ? 48 : 64;
+    pawns |= c == 'Z' || c == 'P' || c == 'p';
+    positions *= Choose(squares, (int)(j - i));
+    i = j;
+  }
+  return positions * (pawns ? 1806 : 462);
+}
+
+// An index file whose blocks are all empty, and its empty data file: enough
+// for a database to be registered and indexed.
+inline void WriteEmptyDatabase(const std::string &dir, const std::string &name)
+{
+  const uint64 blocks = (MaterialPositions(name) + 65535) / 65536;
+  WriteFile(dir + "/iCOMP." + name, IndexFile(std::vector<uint32>(blocks + 1, 0)));
+  WriteFile(dir + "/COMP." + name, {});
+}
+
+// ---- win/draw/loss table files ----
+
+// One run record: switching (or, with exception, one position of the other
+// state), `other` 0 for the lower-numbered of the two other states.
+inline void PutRunRecord(Bytes &b, bool exception, int other, uint64 length)
+{
+  uint8 first = (uint8)((exception ? 0x20 : 0) | (other ? 0x40 : 0) | (length & 31));
+  length >>= 5;
+  b.push_back((uint8)(first | (length ? 0x80 : 0)));
+  while (length)
+  {
+    const uint8 d = (uint8)(length & 0x7f);
+    length >>= 7;
+    b.push_back((uint8)(d | (length ? 0x80 : 0)));
+  }
+}
+
+// The table file of the value codes of every position, with the value codes
+// w[1..3] of the run states and block_bytes bytes of run data per block.
+// Every run is written out, so no block is ever read past its last record;
+// a lone position between two runs of one state becomes an exception.
+inline Bytes TripleFile(const std::vector<uint8> &codes, const uint8 w[4], int block_bytes)
+{
+  static const uint8 OTHER[4][2] = {{0, 0}, {2, 3}, {1, 3}, {1, 2}};
+  int state_of[4] = {0, 0, 0, 0};
+  for (int s = 1; s <= 3; s++)
+    state_of[w[s]] = s;
+  const size_t cnt = codes.size();
+  auto state_at = [&](size_t i) { return state_of[codes[i]]; };
+  auto run_end = [&](size_t i) {
+    size_t j = i;
+    while (j < cnt && state_at(j) == state_at(i))
+      j++;
+    return j;
+  };
+
+  std::vector<uint32> index;
+  Bytes data;
+  for (size_t i = 0; i < cnt;)
+  {
+    // a block starts in a state other than its first run's, which it then
+    // switches to
+    int state = state_at(i) % 3 + 1;
+    index.push_back((uint32)(i * 4 + w[state]));
+    Bytes block;
+    while (i < cnt)
+    {
+      const int next = state_at(i);
+      const size_t j = run_end(i);
+      Bytes record;
+      size_t covered;
+      const int other = OTHER[state][1] == next;
+      if (j - i == 1 && j < cnt && state_at(j) == state)
+      {
+        const size_t k = run_end(j);
+        PutRunRecord(record, true, other, k - j);
+        covered = k - i;
+      }
+      else
+      {
+        PutRunRecord(record, false, other, j - i);
+        covered = j - i;
+      }
+      if (block.size() + record.size() > (size_t)block_bytes)
+        break;
+      block.insert(block.end(), record.begin(), record.end());
+      if (covered == j - i)
+        state = next;
+      i += covered;
+    }
+    EXPECT_FALSE(block.empty()) << "block too small for one record";
+    if (block.empty())
+      break;
+    block.resize((size_t)block_bytes, 0);  // padding that no walk reaches
+    data.insert(data.end(), block.begin(), block.end());
+  }
+
+  Bytes file = {w[1], w[2], w[3], 0};
+  PutLE32(file, (uint32)data.size());
+  PutLE32(file, (uint32)cnt);
+  PutLE16(file, (uint16)block_bytes);
+  PutLE16(file, 0);
+  for (uint32 e : index)
+    PutLE32(file, e);
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+// What the layer printed while f ran.
+template <class F> std::string Printed(F f)
+{
+  testing::internal::CaptureStdout();
+  f();
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// A started layer with nothing registered or loaded.
+inline void FreshLayer()
+{
+  EnsureTables();
+  Printed([] { total_iniz(); });
+}
+
+inline void SetDirectory(char *setting, const std::string &dir)
+{
+  ASSERT_LT(dir.size(), (size_t)FRASK_PATH_SIZE);
+  strcpy(setting, dir.c_str());
+}

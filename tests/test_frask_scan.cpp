@@ -1,0 +1,319 @@
+// Endgame-database layer: start-up, the directory scans, material names and
+// the registry of the exact-value databases.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frask_files.h"
+
+namespace
+{
+// the lines of a scan of one directory that cannot be opened
+std::string Missing(const std::string &dir)
+{
+  return "info string Reading directory " + dir + "\ninfo string Directory " + dir + " not found\n";
+}
+
+std::string Registered(int n, const char *indici, int mb)
+{
+  return "info string " + std::to_string(n) + " FraskTotalBases registered with " + indici + " indici " +
+         std::to_string(mb) + "mb\n";
+}
+
+std::string Register(const std::string &dir, std::function<void()> prepare = [] {})
+{
+  SetDirectory(FRASK_TOTAL_DIR, dir);
+  prepare();
+  return Printed([] { RegisterFraskTotalBases(); });
+}
+
+int Lookup(const char *name) { return FraskTotal_scop(name); }
+
+size_t Count(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    n++;
+  return n;
+}
+}  // namespace
+
+TEST(FraskStartUp, FreshLayerIsEmpty)
+{
+  FreshLayer();
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+  EXPECT_EQ(TOT_INDICI, 0u);
+  EXPECT_STREQ(COMPRESSA_PREFISSO, "iCOMP.");
+  EXPECT_STREQ(TOTAL_BASE_DIRECTORY, "FraskTotalBase");
+  for (int a = 0; a < 16; a++)
+    for (int b = 0; b < 16; b++)
+      ASSERT_EQ(TotalBaseTable[a][b][3][0], -1);
+  EXPECT_EQ(TRIPLE_BASE_TABLE[7][0][0][0], -1);
+  EXPECT_EQ(TABLE_TOTAL_BASES[1023].Fdata, nullptr);
+  // the engine's start-up leaves the layer's settings alone
+  EXPECT_EQ(SEARCH_FRASK_BASES, 1);
+}
+
+TEST(FraskScan, NoReadableDirectory)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::string none = tree.root + "/none";
+  EXPECT_EQ(Register(none), Missing(none) + Missing(none + "/3") + Missing(none + "/4") + Missing(none + "/5") +
+                                Missing(none + "/6") + Missing(none + "/Z") + Registered(0, "0", 0));
+}
+
+TEST(FraskScan, DirectoryBeforeItsSubdirectoriesAndFirstFileWins)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteEmptyDatabase(tree.Dir(), "Qr");
+  WriteEmptyDatabase(tree.Dir("3"), "Qr");  // met later: prints nothing at all
+  WriteEmptyDatabase(tree.Dir("Z"), "R");
+  WriteFile(tree.Dir("4") + "/iCOMP", {});   // no dot: skipped
+  WriteFile(tree.Dir("4") + "/TRIPLE", {});  // not an index file
+  WriteFile(tree.Dir("4") + "/xiCOMP.Q", {});
+  const std::string out = Register(tree.root);
+  const uint64 qr = (462 * 64 * 64 + 65535) / 65536 + 1, r = 1 + 1;
+  EXPECT_EQ(out, "info string Reading directory " + tree.root + "\n" +
+                     "info string Register FraskTotalBase #0 Qr\n" +
+                     "info string Reading directory " + tree.root + "/3\n" +
+                     "info string Reading directory " + tree.root + "/4\n" + Missing(tree.root + "/5") +
+                     Missing(tree.root + "/6") + "info string Reading directory " + tree.root + "/Z\n" +
+                     "info string Register FraskTotalBase #1 R\n" +
+                     Registered(2, std::to_string(qr + r).c_str(), 0));
+  EXPECT_EQ(NUM_TOTAL_BASES, 2);
+  EXPECT_EQ(TOT_INDICI, qr + r);
+  EXPECT_EQ(std::string(TABLE_TOTAL_BASES[0].DIR_NOME), tree.root + "/");
+  EXPECT_EQ(Lookup("Qr"), 0);
+  EXPECT_EQ(Lookup("R"), 1);
+
+  // a second scan adds only what the first did not register
+  WriteEmptyDatabase(tree.Dir("6"), "N");
+  const std::string again = Register(tree.root);
+  EXPECT_EQ(Count(again, "Register FraskTotalBase"), 1u);
+  EXPECT_NE(again.find("Register FraskTotalBase #2 N\n"), std::string::npos);
+  EXPECT_EQ(NUM_TOTAL_BASES, 3);
+}
+
+// An entry found as "icomp." or in the file form is opened as "iCOMP."
+// with the internal-form name, whatever spelling the scan met.
+TEST(FraskScan, LowerCasePrefixAndFileFormOpenTheInternalName)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteEmptyDatabase(tree.Dir(), "Rr");
+  rename((tree.root + "/iCOMP.Rr").c_str(), (tree.root + "/icomp.Rr").c_str());
+  WriteFile(tree.Dir("3") + "/iCOMP.KQKN", {});
+  const std::string out = Register(tree.root);
+  EXPECT_NE(out.find("info string Register FraskTotalBase #0 Rr\nFOPEN failed " + tree.root + "/iCOMP.Rr\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("info string Register FraskTotalBase #0 Qn\nFOPEN failed " + tree.root + "/3/iCOMP.Qn\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+}
+
+TEST(FraskScan, FileFailuresAreNeverRegistered)
+{
+  // the material Q: 462 x 64 positions, one block
+  struct
+  {
+    const char *what;
+    Bytes index;
+    int64_t data_size;  // -1: no data file
+    const char *line;
+  } cases[] = {
+      {"bad signature", {0xCA, 0x7F, 0x0B, 0xAB, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0, "DATA failed"},
+      {"header cut short", {0xCA, 0x7F, 0x0B, 0xAA, 0, 0, 1}, 0, "DATA failed"},
+      {"count beyond the file", IndexFile({0, 0}), 0, "DATA failed"},
+      {"too few offsets for the material", IndexFile({0}), 0, "DATA failed"},
+      {"block past the data file's end", IndexFile({0, 100}), 99, "DATA failed"},
+      {"block larger than the block buffer", IndexFile({0, 1048577}), 1048577, "DATA failed"},
+      {"no data file", IndexFile({0, 0}), -1, "STAT failed"},
+  };
+  cases[2].index[12] = 3;  // says three offsets, holds two
+  for (auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    FreshLayer();
+    TempTree tree;
+    WriteFile(tree.Dir() + "/iCOMP.Q", c.index);
+    if (c.data_size >= 0)
+      WriteSparseFile(tree.root + "/COMP.Q", (uint64)c.data_size);
+    WriteEmptyDatabase(tree.Dir("5"), "Q");  // a good file of the same material
+    const std::string out = Register(tree.root);
+    const std::string failed_path = tree.root + (c.data_size >= 0 ? "/iCOMP.Q" : "/COMP.Q");
+    EXPECT_NE(out.find("info string Register FraskTotalBase #0 Q\n" + std::string(c.line) + " " + failed_path + "\n"),
+              std::string::npos)
+        << out;
+    // the good one gets the record number the failed one did not keep
+    EXPECT_EQ(Count(out, "info string Register FraskTotalBase #0 Q\n"), 2u) << out;
+    EXPECT_EQ(NUM_TOTAL_BASES, 1);
+    EXPECT_EQ(std::string(TABLE_TOTAL_BASES[0].DIR_NOME), tree.root + "/5/");
+    EXPECT_EQ(TOT_INDICI, 2u);
+  }
+}
+
+TEST(FraskScan, NamesThatDoNotFitAreRefused)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::string long_name = "Q" + std::string(70, 'x');
+  WriteFile(tree.Dir() + "/iCOMP." + long_name, {});
+  WriteFile(tree.Dir() + "/iCOMP..hidden", {});  // a name starting with "." is quietly skipped
+  const std::string out = Register(tree.root);
+  EXPECT_NE(out.find("FOPEN failed " + tree.root + "/iCOMP." + long_name + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Register FraskTotalBase"), std::string::npos) << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+
+  // a setting with no room for its subdirectories is not scanned
+  std::string over(FRASK_PATH_SIZE - 2, 'd');
+  memcpy(FRASK_TOTAL_DIR, over.c_str(), over.size() + 1);
+  EXPECT_EQ(Printed([] { RegisterFraskTotalBases(); }),
+            "info string Directory setting too long\n" + Registered(0, "0", 0));
+  memset(FRASK_TOTAL_DIR, 'd', FRASK_PATH_SIZE);  // not even terminated
+  EXPECT_EQ(Printed([] { RegisterFraskTotalBases(); }),
+            "info string Directory setting too long\n" + Registered(0, "0", 0));
+  FRASK_TOTAL_DIR[0] = 0;
+}
+
+TEST(FraskRegistry, RecordAndAllOrdersOfItsSlots)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteEmptyDatabase(tree.Dir(), "QR");
+  WriteEmptyDatabase(tree.Dir(), "NNN");
+  WriteEmptyDatabase(tree.Dir(), "Pp");
+  Printed([&] {
+    EXPECT_EQ(FraskTotal_registro("QR", tree.root.c_str()), 1);
+    EXPECT_EQ(FraskTotal_registro("NNN", tree.root.c_str()), 1);
+    EXPECT_EQ(FraskTotal_registro("KPKP", tree.root.c_str()), 1);  // the file form of Pp
+    EXPECT_EQ(FraskTotal_registro("Pp", tree.root.c_str()), 0);     // already there
+  });
+  const FraskTotalBase &qr = TABLE_TOTAL_BASES[0], &nnn = TABLE_TOTAL_BASES[1], &pp = TABLE_TOTAL_BASES[2];
+  EXPECT_STREQ(qr.string, "QR");
+  EXPECT_EQ(qr.p[0], dbWQ);
+  EXPECT_EQ(qr.p[1], dbWR);
+  EXPECT_EQ(qr.m[0] * qr.m[1] * qr.m[2] * qr.m[3], 4096u);
+  EXPECT_EQ(qr.pro, 4096u * 462);
+  EXPECT_EQ(qr.TYPE, 5);
+  EXPECT_EQ(qr.PEDONE, 0);
+  EXPECT_EQ(qr.Fdata, nullptr);
+  EXPECT_EQ(nnn.m[0], 41664u);
+  EXPECT_EQ(nnn.m[1], 1u);
+  EXPECT_EQ(nnn.m[2], 1u);
+  EXPECT_EQ(pp.PEDONE, 1);
+  EXPECT_EQ(pp.pro, 48u * 48 * 1806);
+  EXPECT_STREQ(pp.string, "Pp");
+
+  // the list [R, Q, -, -] takes slot 0 from its entry 1 and slot 1 from 0
+  const int v = TotalBaseTable[dbWR][dbWQ][0][0];
+  EXPECT_EQ(v % 65536, 0);
+  EXPECT_EQ((v >> 16) & 3, 1);
+  EXPECT_EQ((v >> 18) & 3, 0);
+  int orders = 0;
+  for (int a = 0; a < 16; a++)
+    for (int b = 0; b < 16; b++)
+      for (int c = 0; c < 16; c++)
+        for (int d = 0; d < 16; d++)
+          orders += TotalBaseTable[a][b][c][d] % 65536 == 0;
+  EXPECT_EQ(orders, 12);  // 24 orders; the two empty slots make them meet in pairs
+  EXPECT_EQ(TotalBaseTable[0][dbWQ][0][dbWR] % 65536, 0);
+
+  FraskTotal_sott("QR");
+  EXPECT_EQ(Lookup("QR"), -1);
+  EXPECT_EQ(TotalBaseTable[dbWR][0][dbWQ][0], -1);
+  EXPECT_EQ(Lookup("NNN"), 1);
+}
+
+// Offsets are kept modulo 2^32: each decrease is a wrap, and a block after
+// the second one starts 2 x 2^32 bytes further than its entry says.
+TEST(FraskRegistry, OffsetWraps)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::string name = "QRNN";  // 58212 blocks
+  const uint64 blocks = (MaterialPositions(name) + 65535) / 65536;
+  const uint64 length = 160000;
+  std::vector<uint32> offsets;
+  for (uint64 i = 0; i <= blocks; i++)
+    offsets.push_back((uint32)(i * length));
+  WriteFile(tree.Dir() + "/iCOMP." + name, IndexFile(offsets));
+  WriteSparseFile(tree.root + "/COMP." + name, blocks * length);
+  EXPECT_EQ(Register(tree.root).find("failed"), std::string::npos);
+  ASSERT_EQ(Lookup(name.c_str()), 0);
+  const FraskTotalBase *tb = &TABLE_TOTAL_BASES[0];
+  const uint32 first = (uint32)((1ULL << 32) / length + 1), second = (uint32)((2ULL << 32) / length + 1);
+  EXPECT_EQ(tb->supp_indice[0], first);
+  EXPECT_EQ(tb->supp_indice[1], second);
+  EXPECT_EQ(tb->supp_indice[2], 0xFFFFFFFFu);
+  for (uint32 g : {0u, first - 1, first, second - 1, second, (uint32)blocks - 1})
+  {
+    EXPECT_EQ(FraskTotalBlockStart(tb, g), g * length) << g;
+    EXPECT_EQ(FraskTotalBlockLength(tb, g), length) << g;
+  }
+  EXPECT_EQ(tb->indici[second] + (2ULL << 32), second * length);
+
+  // the same offsets against a data file that ends too soon
+  FreshLayer();
+  WriteSparseFile(tree.root + "/COMP." + name, blocks * length - 1);
+  EXPECT_NE(Register(tree.root).find("DATA failed " + tree.root + "/iCOMP." + name), std::string::npos);
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+
+  // nine wraps do not fit the record
+  FreshLayer();
+  std::vector<uint32> wrapping;
+  for (int i = 0; i < 20; i++)
+    wrapping.push_back(i % 2 ? 0 : 1000);
+  WriteFile(tree.Dir("3") + "/iCOMP.Q", IndexFile(wrapping));
+  WriteSparseFile(tree.root + "/3/COMP.Q", 10ULL << 32);
+  EXPECT_NE(Register(tree.root).find("DATA failed " + tree.root + "/3/iCOMP.Q"), std::string::npos);
+  EXPECT_EQ(Lookup("Q"), -1);
+}
+
+TEST(FraskNames, Conversions)
+{
+  struct Case
+  {
+    const char *written, *internal;
+  };
+  auto expect = [](std::initializer_list<Case> cases, void (*convert)(char *), size_t size) {
+    for (auto c : cases)
+    {
+      char name[64] = {0};
+      ASSERT_LT(strlen(c.written), size);
+      strcpy(name, c.written);
+      convert(name);
+      EXPECT_STREQ(name, c.internal) << c.written;
+    }
+  };
+  expect({{"KQKR", "Qr"}, {"KKq", "q"}, {"kqrkbn", "QRbn"}, {"KQRBKP", "QRBp"}, {"KQK", "Q"}, {"KK", ""}},
+         un_windows, FRASK_NAME_SIZE);
+  expect({{"kwq", "Q"}, {"kbq", "q"}, {"kwqbr", "Qr"}, {"Kwrwrbn", "RRn"}, {"K", ""}, {"kwp", "P"}},
+         un_windows_triple, TRIPLE_NAME_SIZE);
+  struct
+  {
+    const char *in, *canonical;
+    int n, simm;
+  } canonical[] = {{"rQ", "Qr", 2, 0}, {"qQ", "Qq", 2, 1}, {"Z", "Z", 1, 1}, {"qZQ", "QZq", 3, 1},
+                   {"ZZZ", "ZZZ", 3, 1}, {"rqRQ", "QRqr", 4, 1}, {"QR0r", "QR", 2, 0}, {"", "", 0, 1},
+                   {"NBnxb", "BNn", 3, 0}};
+  for (auto c : canonical)
+  {
+    char name[64] = {0};
+    strcpy(name, c.in);
+    uint8 simm = 0;
+    EXPECT_EQ(nome_canonico(name, &simm), c.n) << c.in;
+    EXPECT_STREQ(name, c.canonical) << c.in;
+    EXPECT_EQ(simm, c.simm) << c.in;
+  }
+  char file_form[] = "KRQKqr";
+  uint8 simm = 0;
+  EXPECT_EQ(nome_canonico(file_form, &simm), 4);
+  EXPECT_EQ(simm, 1);
+  EXPECT_STREQ(file_form, "KRQKqr");  // examined in a copy
+}

@@ -1,0 +1,500 @@
+// Win/draw/loss tables: loading and checking the files, the block index and
+// run records, and probes of positions against a solved ending.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "frask_files.h"
+
+namespace
+{
+const uint8 IDENTITY_CODES[4] = {0, TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS};
+
+std::string Load(const std::string &dir)
+{
+  SetDirectory(FRASK_TRIPLE_DIR, dir);
+  return Printed([] { LoadFraskTripleBases(); });
+}
+
+bool Contains(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+// ---- king and queen against king, solved backwards from the mates ----
+bool Adjacent(int a, int b) { return a != b && abs((a & 7) - (b & 7)) <= 1 && abs((a >> 3) - (b >> 3)) <= 1; }
+
+const int DIRECTIONS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+// the squares a queen on q reaches, up to and excluding the first blocker
+template <class F> void QueenRays(int q, uint64 blockers, F f)
+{
+  for (const auto &d : DIRECTIONS)
+    for (int file = (q & 7) + d[0], rank = (q >> 3) + d[1]; file >= 0 && file < 8 && rank >= 0 && rank < 8;
+         file += d[0], rank += d[1])
+    {
+      const int s = 8 * rank + file;
+      if ((blockers >> s) & 1)
+        break;
+      f(s);
+    }
+}
+
+bool QueenHits(int q, int target, int blocker)
+{
+  bool hit = false;
+  QueenRays(q, 1ULL << blocker, [&](int s) { hit |= s == target; });
+  return hit;
+}
+
+// value[mover][S][L][q]: mover 0 is the side with the queen (king on S, queen
+// on q), mover 1 the lone king (on L); +1, 0, -1 for the side to move.
+struct KQK
+{
+  static const sint8 ILLEGAL = 9, OPEN = 8;
+  sint8 value[2][64][64][64];
+  uint8 moves_left[64][64][64];
+
+  bool Distinct(int S, int L, int q) const { return S != L && S != q && L != q && !Adjacent(S, L); }
+
+  void Solve()
+  {
+    std::vector<int> queue;  // mover x 2^18 + S x 4096 + L x 64 + q
+    auto decided = [&](int mover, int S, int L, int q, sint8 v) {
+      value[mover][S][L][q] = v;
+      queue.push_back(mover << 18 | S << 12 | L << 6 | q);
+    };
+    for (int S = 0; S < 64; S++)
+      for (int L = 0; L < 64; L++)
+        for (int q = 0; q < 64; q++)
+        {
+          value[0][S][L][q] = value[1][S][L][q] = ILLEGAL;
+          if (!Distinct(S, L, q))
+            continue;
+          if (!QueenHits(q, L, S))
+            value[0][S][L][q] = OPEN;
+          // the lone king's moves; taking an unguarded queen always draws
+          int moves = 0;
+          for (int t = 0; t < 64; t++)
+            if (Adjacent(L, t) && t != S && !Adjacent(t, S) && (t == q || !QueenHits(q, t, S)))
+              moves++;
+          moves_left[S][L][q] = (uint8)moves;
+          value[1][S][L][q] = OPEN;
+          if (moves == 0)
+          {
+            if (QueenHits(q, L, S))
+              decided(1, S, L, q, -1);  // mate
+            else
+              value[1][S][L][q] = 0;  // stalemate
+          }
+        }
+    for (size_t next = 0; next < queue.size(); next++)
+    {
+      const int mover = queue[next] >> 18, S = queue[next] >> 12 & 63, L = queue[next] >> 6 & 63,
+                q = queue[next] & 63;
+      if (mover == 1)
+      {
+        // the lone king is lost: every move of the queen's side into it wins
+        QueenRays(q, 1ULL << S | 1ULL << L, [&](int from) {
+          if (value[0][S][L][from] == OPEN)
+            decided(0, S, L, from, 1);
+        });
+        for (int from = 0; from < 64; from++)
+          if (Adjacent(S, from) && from != L && from != q && value[0][from][L][q] == OPEN)
+            decided(0, from, L, q, 1);
+      }
+      else
+        // the queen's side wins: a lone king whose every move comes here loses
+        for (int from = 0; from < 64; from++)
+          if (Adjacent(L, from) && from != S && from != q && value[1][S][from][q] == OPEN &&
+              --moves_left[S][from][q] == 0)
+            decided(1, S, from, q, -1);
+    }
+    for (auto &side : value)
+      for (auto &a : side)
+        for (auto &b : a)
+          for (sint8 &v : b)
+            if (v == OPEN)
+              v = 0;
+  }
+};
+
+// The square order of knights, rooks and queens in a table: the quarter
+// a1-d4 in 2 x 2 squares, then its rank mirror, its file mirror and both.
+std::vector<int> PieceOrder()
+{
+  std::vector<int> quarter;
+  for (int file : {0, 2})
+    for (int rank : {0, 2})
+      for (int s : {0, 8, 1, 9})
+        quarter.push_back(8 * rank + file + s);
+  std::vector<int> order;
+  for (int mirror : {0, 56, 7, 63})
+    for (int s : quarter)
+      order.push_back(s ^ mirror);
+  return order;
+}
+
+// king pairs as the tables number them: the other king (K2) in the triangle
+// a1-d1-d4, and with K2 on the diagonal the mover's king (K1) on or below it
+std::vector<std::pair<int, int>> KingPairs()
+{
+  std::vector<std::pair<int, int>> pairs;
+  for (int k2 = 0; k2 < 64; k2++)
+    for (int k1 = 0; k1 < 64; k1++)
+    {
+      const int f2 = k2 & 7, r2 = k2 >> 3, f1 = k1 & 7, r1 = k1 >> 3;
+      if (k1 != k2 && !Adjacent(k1, k2) && f2 < 4 && r2 <= f2 && !(r2 == f2 && f1 < r1))
+        pairs.push_back({k1, k2});
+    }
+  return pairs;
+}
+
+// The value code of every index of one KQK table: the queen on the mover's
+// side ("Q") or on the other side ("q"); impossible positions are draws.
+std::vector<uint8> KQKCodes(const KQK &solved, bool queen_moves)
+{
+  const std::vector<int> order = PieceOrder();
+  std::vector<uint8> codes;
+  for (const auto &pair : KingPairs())
+    for (int y = 0; y < 64; y++)
+    {
+      const int k1 = pair.first, k2 = pair.second, q = order[y];
+      const sint8 v = queen_moves ? solved.value[0][k1][k2][q] : solved.value[1][k2][k1][q];
+      codes.push_back(v == KQK::ILLEGAL ? (uint8)TRIPLE_DRAW : (uint8)(2 - v));
+    }
+  return codes;
+}
+
+std::string Fen(int wK, int bK, int q, char queen, bool white_to_move)
+{
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--)
+  {
+    int empty = 0;
+    for (int file = 0; file < 8; file++)
+    {
+      const int s = 8 * rank + file;
+      const char c = s == wK ? 'K' : s == bK ? 'k' : s == q ? queen : 0;
+      if (!c)
+      {
+        empty++;
+        continue;
+      }
+      if (empty)
+        fen += (char)('0' + empty), empty = 0;
+      fen += c;
+    }
+    if (empty)
+      fen += (char)('0' + empty);
+    if (rank)
+      fen += '/';
+  }
+  return fen + (white_to_move ? " w - - 0 1" : " b - - 0 1");
+}
+
+typePOS POS;
+typeDYNAMIC PLIES[MAX_PLY_STACK];
+
+// TRIPLE_VALUE of a FEN position: its flag, and the value in *value
+int Probe(const std::string &fen, int *value)
+{
+  ReadInto(&POS, PLIES, fen);
+  POS.tbhits = 0;
+  return TRIPLE_VALUE(&POS, value);
+}
+
+void WriteSingle(const std::string &path, uint8 code) { WriteFile(path, {code, 0, 0}); }
+}  // namespace
+
+TEST(FraskTriple, SquareOrders)
+{
+  FreshLayer();
+  EXPECT_EQ(nMUNE[0], 0);
+  EXPECT_EQ(nMUNE[8], 1);
+  EXPECT_EQ(nMUNE[36], 63);
+  EXPECT_EQ(alfMUNE[16], 1);
+  EXPECT_EQ(alfMUNE[56], 63);
+  EXPECT_EQ(nepedMUNE[48], 0);
+  EXPECT_EQ(nepedMUNE[15], 47);
+  EXPECT_EQ(bipedMUNE[8], 0);
+  EXPECT_EQ(BLOCKED_MUNE[47], 39);
+  const std::vector<int> order = PieceOrder();
+  for (int y = 0; y < 64; y++)
+    EXPECT_EQ(ENUMn[y], order[y]);
+  for (int y = 0; y < 32; y++)
+    EXPECT_TRUE((DARK >> ENUM_ALF[y]) & 1) << y;
+}
+
+// The run records of the text: from state 1, a switch with bit 6 set and
+// length 4 gives state 3 to positions 0-3; in the next block an exception
+// with bit 6 clear and length 2 gives position 0 state 2 and positions 1-2
+// state 1; a run of 40 is stored as 0x88 0x01.
+TEST(FraskTriple, RunRecords)
+{
+  FreshLayer();
+  TempTree tree;
+  Bytes file = {1, 2, 3, 0};
+  PutLE32(file, 6);   // two blocks of three bytes
+  PutLE32(file, 47);  // positions
+  PutLE16(file, 3);
+  PutLE16(file, 0);
+  PutLE32(file, 0 * 4 + 1);
+  PutLE32(file, 4 * 4 + 1);
+  for (uint8 b : {0x44, 0x00, 0x00, 0x22, 0x88, 0x01})
+    file.push_back(b);
+  WriteFile(tree.Dir() + "/TRIPLE.R", file);
+  Load(tree.root);
+  const FraskTripleBase *t = cog_triple("R");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->bs, 0);
+  EXPECT_EQ(t->index, 3);
+  EXPECT_EQ(t->ind[2], 47 * 4);
+  EXPECT_EQ(t->ind[3], 47 * 4);
+  std::vector<int> expected = {3, 3, 3, 3, 2, 1, 1};
+  expected.resize(47, 2);
+  for (int i = 0; i < 47; i++)
+    EXPECT_EQ(FraskTriple_valu(t, i), expected[i]) << i;
+  Bytes record;
+  PutRunRecord(record, false, 0, 40);
+  EXPECT_EQ(record, (Bytes{0x88, 0x01}));
+}
+
+// Every index of a table of many blocks reads back the value written, for
+// block counts that are and are not powers of two.
+TEST(FraskTriple, EveryIndexOfAMultiBlockTable)
+{
+  const uint8 w[4] = {0, 2, 3, 1};  // the states' codes in another order
+  uint32 seed = 7;
+  struct
+  {
+    int cnt, block_bytes;
+  } cases[] = {{40, 64}, {60, 4}, {90, 3}, {700, 5}, {3000, 8}, {40000, 64}};
+  for (auto c : cases)
+  {
+    SCOPED_TRACE(c.cnt);
+    std::vector<uint8> codes;
+    while ((int)codes.size() < c.cnt)
+    {
+      seed = seed * 1103515245u + 12345u;
+      const int length = (seed >> 16) % 4 == 0 ? 1 + (int)((seed >> 8) % 5000) : 1 + (int)((seed >> 8) % 3);
+      codes.insert(codes.end(), (size_t)length, (uint8)(1 + (seed >> 24) % 3));
+    }
+    codes.resize((size_t)c.cnt);
+    FreshLayer();
+    TempTree tree;
+    const Bytes file = TripleFile(codes, w, c.block_bytes);
+    WriteFile(tree.Dir() + "/TRIPLE.N", file);
+    Load(tree.root);
+    const FraskTripleBase *t = cog_triple("N");
+    ASSERT_NE(t, nullptr);
+    const int blocks = t->by / t->prop_ind;
+    int L = 0;
+    while ((2 << L) <= blocks)
+      L++;
+    EXPECT_EQ(t->bs, blocks < 2 ? -1 : L - 1);
+    EXPECT_EQ(t->index, blocks < 2 ? 1 : (2 << L) - 1);
+    for (int j = blocks; j <= t->index; j++)
+      EXPECT_EQ(t->ind[j], c.cnt * 4);
+    for (int i = 0; i < c.cnt; i++)
+      ASSERT_EQ(FraskTriple_valu(t, i), codes[(size_t)i]) << i << " of " << blocks << " blocks";
+    EXPECT_EQ(FraskTriple_valu(t, c.cnt), 0);  // beyond the table: not known
+  }
+}
+
+TEST(FraskTriple, BadFilesAreRefusedAndNeverRegistered)
+{
+  const std::vector<uint8> codes = {1, 1, 2, 2, 2, 3, 1, 1};
+  const Bytes good = TripleFile(codes, IDENTITY_CODES, 1);  // one record a block
+  auto with = [&](size_t at, std::initializer_list<uint8> bytes) {
+    Bytes b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + (long)at);
+    return b;
+  };
+  const size_t index_at = 16;
+  struct
+  {
+    const char *what;
+    Bytes file;
+  } cases[] = {
+      {"value code 4", with(0, {4})},
+      {"value code 0 beside two others", with(2, {0})},
+      {"a value code twice", with(1, {1})},
+      {"header cut short", Bytes(good.begin(), good.begin() + 10)},
+      {"run data cut short", Bytes(good.begin(), good.end() - 1)},
+      {"no bytes per block", with(12, {0, 0})},
+      {"no block at all", with(4, {0, 0, 0, 0})},
+      {"no positions", with(8, {0, 0, 0, 0})},
+      {"more positions than an index entry holds", with(8, {0, 0, 0, 0x40})},
+      {"first block not at position 0", with(index_at, {1 * 4 + 1})},
+      {"blocks out of order", with(index_at + 8, {1 * 4 + 1, 0, 0, 0})},
+      {"a block starting beyond the table", with(index_at + 8, {9 * 4 + 1, 0, 0, 0})},
+      {"starting state of no value code", with(index_at, {0})},
+  };
+  ASSERT_EQ(good[4], 3);  // three blocks
+  for (auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    FreshLayer();
+    TempTree tree;
+    WriteFile(tree.Dir() + "/TRIPLE.Q", c.file);
+    const std::string bad_only = Load(tree.root);
+    EXPECT_TRUE(Contains(bad_only, "No file " + tree.root + "/TRIPLE.Q\n")) << bad_only;
+    EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+    EXPECT_EQ(cog_triple("Q"), nullptr);
+    int v;
+    WriteSingle(tree.root + "/TRIPLE.K", TRIPLE_DRAW);
+    EXPECT_EQ(Probe("8/8/8/3k4/8/8/1Q6/4K3 w - - 0 1", &v), 0);  // a refused table is not known
+    // a good file of the same material met later is taken
+    WriteFile(tree.Dir("2") + "/TRIPLE.Q", good);
+    Load(tree.root);
+    EXPECT_EQ(NUM_TRIPLE_BASES, 2);
+    const FraskTripleBase *t = cog_triple("Q");
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < (int)codes.size(); i++)
+      EXPECT_EQ(FraskTriple_valu(t, i), codes[(size_t)i]);
+  }
+}
+
+TEST(FraskTriple, NamesAndMaterialsThatDoNotFit)
+{
+  FreshLayer();
+  TempTree tree;
+  const Bytes good = TripleFile({1, 2, 3}, IDENTITY_CODES, 4);
+  WriteFile(tree.Dir() + "/TRIPLE.kwq12345", good);  // longer than seven characters
+  WriteFile(tree.Dir() + "/TRIPLE.QRNB", good);      // more positions than a table can number
+  const std::string out = Load(tree.root);
+  EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.kwq12345\n")) << out;
+  EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.QRNB\n")) << out;
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+  std::string over(FRASK_PATH_SIZE - 2, 'd');
+  memcpy(FRASK_TRIPLE_DIR, over.c_str(), over.size() + 1);
+  EXPECT_EQ(Printed([] { LoadFraskTripleBases(); }),
+            "info string Directory setting too long\ninfo string 0 FraskTripleBases (1mb): 0 data 0+0 indici\n");
+  FRASK_TRIPLE_DIR[0] = 0;
+}
+
+TEST(FraskTriple, LoadsRegistryAndReload)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteSingle(tree.Dir() + "/TRIPLE.K", TRIPLE_DRAW);
+  WriteSingle(tree.Dir() + "/TRIPLE.kwr", TRIPLE_WIN);
+  WriteSingle(tree.Dir("2") + "/TRIPLE.R", TRIPLE_DRAW);  // the same material again: not taken
+  WriteSingle(tree.Dir("2") + "/triple.Q", TRIPLE_WIN);   // opened as TRIPLE.Q, which is not there
+  WriteSingle(tree.Dir("3") + "/TRIPLE", TRIPLE_WIN);     // no dot: skipped
+  WriteFile(tree.Dir("5") + "/TRIPLE.Qr", TripleFile(std::vector<uint8>(1000, 2), IDENTITY_CODES, 16));
+  const std::string out = Load(tree.root);
+  const std::string summary = "info string 3 FraskTripleBases (1mb): 16 data 2+1 indici\n";
+  EXPECT_TRUE(Contains(out, "info string Reading directory " + tree.root + "/2\nNo file " + tree.root +
+                                "/2/TRIPLE.Q\n"))
+      << out;
+  EXPECT_TRUE(Contains(out, "info string Reading directory " + tree.root + "/Z\ninfo string Directory " +
+                                tree.root + "/Z not found\n" + summary))
+      << out;
+  EXPECT_EQ(NUM_TRIPLE_BASES, 3);
+  const FraskTripleBase *r = cog_triple("R");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->w[1], TRIPLE_WIN);  // the first one found
+  EXPECT_EQ(r->data, nullptr);
+  EXPECT_EQ(r->ind, nullptr);
+  EXPECT_NE(cog_triple(""), nullptr);  // the bare kings
+  EXPECT_EQ(cog_triple("0"), &TABLE_TRIPLE_BASES[0]);
+  EXPECT_EQ(cog_triple("9"), nullptr);
+  // the six orders of slots 0 to 2
+  const int v = TRIPLE_BASE_TABLE[dbBR][dbWQ][0][0];
+  EXPECT_EQ(v % 65536, cog_triple("Qr") - TABLE_TRIPLE_BASES);
+  EXPECT_EQ((v >> 16) & 3, 1);
+  // a reload releases the tables and counts afresh
+  EXPECT_TRUE(Contains(Load(tree.root), summary));
+  EXPECT_EQ(NUM_TRIPLE_BASES, 3);
+  Printed([] { CleanupTriple(); });
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+  EXPECT_EQ(cog_triple("Qr"), nullptr);
+  EXPECT_EQ(Printed([] { triple_statistica(); }), "info string 0 FraskTripleBases (1mb): 0 data 0+0 indici\n");
+}
+
+TEST(FraskTriple, ProbeRules)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteSingle(tree.Dir() + "/TRIPLE.r", TRIPLE_LOSS);  // the lone king against a rook loses
+  WriteSingle(tree.root + "/TRIPLE.R", TRIPLE_DRAW);    // a rook against the lone king only draws
+  WriteSingle(tree.root + "/TRIPLE.RRn", TRIPLE_WIN);
+  WriteSingle(tree.root + "/TRIPLE.K", TRIPLE_DRAW);
+  Load(tree.root);
+  int v;
+  // in check with three men: no answer to the check is searched
+  EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", &v), 1);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(POS.tbhits, 1u);
+  // in check with five men: the answers decide, and each reads its table
+  EXPECT_EQ(Probe("1n2k3/8/8/8/8/8/7R/K3R3 b - - 0 1", &v), 1);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(POS.tbhits, 4u);  // Kd8, Kf8, Kd7, Kf7
+  // a winning capture decides without reading the position's own table
+  // (there is none for two rooks)
+  EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/KR2r3 w - - 0 1", &v), 1);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(POS.tbhits, 1u);
+  // a capture to the bare kings beats the stored loss
+  EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/Kr6 w - - 0 1", &v), 1);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(POS.tbhits, 2u);
+  // castling rights, an en-passant square, and a material without a table
+  EXPECT_EQ(Probe("4k2r/8/8/8/8/8/8/K7 b k - 0 1", &v), 0);
+  EXPECT_EQ(Probe("4k3/8/8/3pP3/8/8/8/K7 w - d6 0 1", &v), 0);
+  EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/KB6 w - - 0 1", &v), 0);
+  EXPECT_EQ(Probe("4k3/8/8/8/8/8/PPPPP3/K7 w - - 0 1", &v), 0);
+  EXPECT_EQ(POS.tbhits, 0u);
+}
+
+// A solved ending stored as two tables of many blocks: every position of
+// king and queen against king, with either side to move, probes to the
+// solver's value, so symmetric positions do as well.
+TEST(FraskTriple, KingAndQueenAgainstKingAgreesWithTheSolver)
+{
+  FreshLayer();
+  std::unique_ptr<KQK> solved(new KQK);
+  solved->Solve();
+  TempTree tree;
+  WriteSingle(tree.Dir() + "/TRIPLE.K", TRIPLE_DRAW);
+  WriteFile(tree.Dir("3") + "/TRIPLE.kwq", TripleFile(KQKCodes(*solved, true), IDENTITY_CODES, 64));
+  const uint8 w[4] = {0, TRIPLE_LOSS, TRIPLE_WIN, TRIPLE_DRAW};
+  WriteFile(tree.Dir("Z") + "/TRIPLE.kbq", TripleFile(KQKCodes(*solved, false), w, 100));
+  const std::string out = Load(tree.root);
+  ASSERT_EQ(NUM_TRIPLE_BASES, 3) << out;
+  for (const char *name : {"Q", "q"})
+    ASSERT_GT(cog_triple(name)->by / cog_triple(name)->prop_ind, 20) << name;
+
+  int positions = 0, wins = 0, losses = 0, wrong = 0;
+  for (int wK = 0; wK < 64; wK++)
+    for (int bK = 0; bK < 64; bK++)
+      for (int q = 0; q < 64; q++)
+        for (int white_queen = 0; white_queen < 2; white_queen++)
+          for (int wtm = 0; wtm < 2; wtm++)
+          {
+            // the queen's side S, its king and the lone king L
+            const int S = white_queen ? wK : bK, L = white_queen ? bK : wK;
+            const int mover = wtm == white_queen ? 0 : 1;
+            const sint8 expected = solved->value[mover][S][L][q];
+            if (expected == KQK::ILLEGAL || (!white_queen && (wK + bK + q) % 5))
+              continue;
+            int v;
+            const std::string fen = Fen(wK, bK, q, white_queen ? 'Q' : 'q', wtm);
+            ASSERT_EQ(Probe(fen, &v), 1) << fen;
+            positions++;
+            wins += expected == 1;
+            losses += expected == -1;
+            if (v != expected && ++wrong <= 10)
+              ADD_FAILURE() << fen << ": " << v << ", solved " << (int)expected;
+          }
+  EXPECT_EQ(wrong, 0);
+  // the queen's side wins whenever it is to move; the lone king to move
+  // draws only by taking the queen or by stalemate
+  int queen_side_draws = 0;
+  for (int S = 0; S < 64; S++)
+    for (int L = 0; L < 64; L++)
+      for (int q = 0; q < 64; q++)
+        queen_side_draws += solved->value[0][S][L][q] == 0;
+  EXPECT_EQ(queen_side_draws, 0);
+  EXPECT_GT(positions, 400000);
+  EXPECT_GT(losses, wins / 2);
+}
