@@ -179,12 +179,11 @@ void load_triple(const char *fnin, const char *DIR)
     printf("No file %s/%s%.255s\n", DIR, TRIPLE_PREFIX, fnin);
     return;
   }
-  // 3. the material; the first table found of a material is the one kept
+  // 3. the material; a table loaded later for the same material takes over
+  //    its registry entries (the earlier one stays loaded until the release)
   FraskTripleBase *triple = &TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES];
   memset(triple, 0, sizeof *triple);
   TripleMaterial(triple, fnin);
-  if (TripleEntry(triple->p, 0, 1, 2) != -1)
-    return;
   // 4.-9. the whole file, checked before it is registered
   uint8 *file;
   uint64 size;
