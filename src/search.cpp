@@ -173,10 +173,13 @@ char *cp_mate(int Value, char *s)
 // The move of the PV table alone, 0 when it has none.
 static uint32_t PVTableMove(uint64_t key)
 {
-  typePVHash *pv = PVBucket(key);
-  for (int i = 0; i < 4; i++, pv++)
-    if (pv->hash == key)
-      return pv->move;
+  const typePVHash *pv = PVBucket(key);
+  for (int i = 0; i < 4; i++)
+  {
+    const typePVHash e = LoadEntry(pv + i);
+    if (e.hash == key)
+      return e.move;
+  }
   return 0;
 }
 
@@ -186,10 +189,13 @@ static uint32_t StoredMove(uint64_t key)
 {
   if (uint32_t move = PVTableMove(key))
     return move;
-  typeHash *h = HashBucket(key);
-  for (int i = 0; i < 4; i++, h++)
-    if (h->hash == HashTag(key))
-      return h->move;
+  const typeHash *h = HashBucket(key);
+  for (int i = 0; i < 4; i++)
+  {
+    const typeHash e = LoadHash(h + i);
+    if (e.hash == HashTag(key))
+      return e.move;
+  }
   return 0;
 }
 
