@@ -116,20 +116,31 @@ void DriveSearch(typePOS *POSITION)
   JUMP_IS_SET = 1;
   POSITION->tbhits = 0;
 
-  // 8-9. the jump point of every stop; the record searched is fixed before
-  // it is set
+  // 8. with the threads, the search runs on thread 0's first record, a copy
+  //    of this one
+  if (TITANIC_MODE)
+    vesk_init_smp();
+  typePOS *const SEARCHED = TITANIC_MODE ? &ROOT_POSITION[0][0] : POSITION;
+
+  // 9. the jump point of every stop; the record searched is fixed before
+  //    it is set
   if (setjmp(J) == 0)
   {
-    if (POSITION->wtm)
-      TopWhite(POSITION);
+    if (SEARCHED->wtm)
+      TopWhite(SEARCHED);
     else
-      TopBlack(POSITION);
+      TopBlack(SEARCHED);
   }
 
-  // 10-12.
+  // 10. stop and park the workers, after a return and after a jump alike
+  if (TITANIC_MODE)
+    vesk_end_smp();
+
+  // 11-12. a copy was searched in the threads' record: this one is at its root
   JUMP_IS_SET = 0;
   PREVIOUS_DEPTH = ROOT_DEPTH;
-  BackToRoot(POSITION);
+  if (SEARCHED == POSITION)
+    BackToRoot(POSITION);
 }
 
 void Search(typePOS *POSITION)
