@@ -154,16 +154,31 @@ void SMP_GOOD_HISTORY(typePOS *POS, uint32_t m, SPLITPUNKT *sp)
     HistoryGood(POS, m, sp->depth);
 }
 
+// The copies working at POS's split point, read under its padlock. The
+// caller holds SMP_VESK, under which alone the children change, so the
+// list stays true after the padlock is let go. Records change roles (a
+// parent now is a child later), so no two padlocks are ever held at once.
+int Children(typePOS *POS, typePOS **list)
+{
+  int n = 0;
+  Lock(&POS->padlock);
+  for (int t = 0, cpus = Cpus(); t < cpus; t++)
+    if (POS->children[t])
+      list[n++] = POS->children[t];
+  Unlock(&POS->padlock);
+  return n;
+}
+
 // Stops POS and, recursively, every copy working at its split points.
 // Called with SMP_VESK held.
 void thread_halt(typePOS *POS)
 {
   Lock(&POS->padlock);
   POS->stop.store(1, relaxed);
-  for (int t = 0, n = Cpus(); t < n; t++)
-    if (POS->children[t])
-      thread_halt(POS->children[t]);
   Unlock(&POS->padlock);
+  typePOS *list[MAX_CPUS];
+  for (int i = 0, n = Children(POS, list); i < n; i++)
+    thread_halt(list[i]);
 }
 
 // ---------------------------------------------------------------- working a copy
@@ -556,12 +571,11 @@ void vesk_fail_high(SPLITPUNKT *sp, typePOS *POS, uint32_t m)
     HashLowerNew(POS->DYN->HASH, (int)m, sp->depth, sp->beta);
   // 4. the siblings' results are worthless now
   Lock(&SMP_VESK);
-  typePOS *P = POS->parent;
-  Lock(&P->padlock);
+  typePOS *list[MAX_CPUS];
+  const int n = Children(POS->parent, list);
   if (!Stopped(POS))
-    for (int t = 0, n = Cpus(); t < n; t++)
-      if ((uint64)t != POS->cpu && P->children[t])
-        thread_halt(P->children[t]);
-  Unlock(&P->padlock);
+    for (int i = 0; i < n; i++)
+      if (list[i] != POS)
+        thread_halt(list[i]);
   Unlock(&SMP_VESK);
 }
