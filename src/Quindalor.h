@@ -104,17 +104,26 @@ typedef struct TP
   typeDYNAMIC *DYN, *DYN_ROOT;
   uint64 STACK[MAX_PLY_STACK];
   uint64 StackHeight;
+  // Thread fields. Only the owning thread counts its nodes and hits; thread
+  // 0 sums every record's counters for its output, so they are atomics.
   uint64 cpu;
-  uint64 nodes;
-  uint64 tbhits;
-  std::atomic<uint8> stop;  // read by other threads without the lock
-  uint8 used;
-  pthread_mutex_t padlock;
-  sint32 child_count;
-  struct TP *parent;
-  struct TP *children[4];
-  SPLITPUNKT *SplitPoint;
+  std::atomic<uint64> nodes;
+  std::atomic<uint64> tbhits;
+  std::atomic<uint8> stop;  // abandon this record's search; set by other threads
+  uint8 used;               // the record is taken (under the global lock)
+  pthread_mutex_t padlock;  // stop when halted, child_count and children
+  std::atomic<sint32> child_count;  // copies still working at this record's split point
+  struct TP *parent;        // the record whose split point this copy works for
+  struct TP *children[4];   // per thread: its copy at this record's split point
+  SPLITPUNKT *SplitPoint;   // the split point this copy works at
 } typePOS;
+
+// A node made (or, for moves made outside the search, unmade) by the
+// record's own thread: a relaxed load and store, no locked instruction.
+inline void CountNodes(typePOS *POSITION, uint64 n)
+{
+  POSITION->nodes.store(POSITION->nodes.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
 
 // Move-list entry: move code in bits 0-14, marker in bit 15, sort key above.
 typedef struct

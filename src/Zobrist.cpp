@@ -15,79 +15,100 @@ constexpr uint64_t MB = 1048576;
 constexpr uint64_t MAX_ENTRIES = (uint64_t)1 << 32;  // 64 GB
 constexpr uint8_t CLEARED_AGE = 128;
 
-inline int Deeper(const typeHash *e) { return e->DepthLower > e->DepthUpper ? e->DepthLower : e->DepthUpper; }
+inline int Deeper(const typeHash &e) { return e.DepthLower > e.DepthUpper ? e.DepthLower : e.DepthUpper; }
 inline unsigned Age() { return (unsigned)(AGE & 255); }
+
+// Other threads store into the same buckets: a store reads the bucket's
+// four entries once, decides on the copies and writes back whole entries.
+struct Bucket
+{
+  typeHash *slot;
+  typeHash e[4];
+};
+
+inline Bucket ReadBucket(uint64_t Z)
+{
+  Bucket b;
+  b.slot = HashBucket(Z);
+  for (int i = 0; i < 4; i++)
+    b.e[i] = LoadHash(b.slot + i);
+  return b;
+}
 
 // the entry of the bucket to overwrite: the oldest, then the shallowest,
 // the first of the four on ties
-typeHash *Victim(typeHash *b)
+int Victim(const typeHash *e)
 {
-  typeHash *victim = b;
-  int best = -1;
+  int victim = 0, best = -1;
   for (int i = 0; i < 4; i++)
   {
-    const int score = (int)((Age() - b[i].age) & 255) * 256 + 255 - Deeper(b + i);
+    const int score = (int)((Age() - e[i].age) & 255) * 256 + 255 - Deeper(e[i]);
     if (score > best)
-      best = score, victim = b + i;
+      best = score, victim = i;
   }
   return victim;
 }
 
-typePVHash *PVVictim(typePVHash *b)
+int PVVictim(const typePVHash *e)
 {
-  typePVHash *victim = b;
-  int best = -1;
+  int victim = 0, best = -1;
   for (int i = 0; i < 4; i++)
   {
-    const int score = (int)((Age() - b[i].age) & 255) * 256 + 255 - b[i].depth;
+    const int score = (int)((Age() - e[i].age) & 255) * 256 + 255 - e[i].depth;
     if (score > best)
-      best = score, victim = b + i;
+      best = score, victim = i;
   }
   return victim;
 }
 
 // a new entry holding only a lower bound, or only an upper bound
-void NewLower(typeHash *e, uint64_t Z, int move, int depth, int Value, uint8_t flags)
+typeHash NewLower(uint64_t Z, int move, int depth, int Value, uint8_t flags)
 {
-  e->hash = HashTag(Z);
-  e->flags = flags;
-  e->age = (uint8_t)Age();
-  e->DepthUpper = 0;
-  e->DepthLower = (uint8_t)depth;
-  e->ValueLower = (int16_t)Value;
-  e->ValueUpper = 0;
-  e->move = (uint16_t)(move & 0x7fff);
-  e->rev = 0;
+  typeHash e;
+  e.hash = HashTag(Z);
+  e.flags = flags;
+  e.age = (uint8_t)Age();
+  e.DepthUpper = 0;
+  e.DepthLower = (uint8_t)depth;
+  e.ValueLower = (int16_t)Value;
+  e.ValueUpper = 0;
+  e.move = (uint16_t)(move & 0x7fff);
+  e.rev = 0;
+  return e;
 }
 
-void NewUpper(typeHash *e, uint64_t Z, int depth, int Value, uint8_t flags)
+typeHash NewUpper(uint64_t Z, int depth, int Value, uint8_t flags)
 {
-  e->hash = HashTag(Z);
-  e->flags = flags;
-  e->age = (uint8_t)Age();
-  e->DepthUpper = (uint8_t)depth;
-  e->DepthLower = 0;
-  e->ValueLower = 0;
-  e->ValueUpper = (int16_t)Value;
-  e->move = 0;
-  e->rev = 0;
+  typeHash e;
+  e.hash = HashTag(Z);
+  e.flags = flags;
+  e.age = (uint8_t)Age();
+  e.DepthUpper = (uint8_t)depth;
+  e.DepthLower = 0;
+  e.ValueLower = 0;
+  e.ValueUpper = (int16_t)Value;
+  e.move = 0;
+  e.rev = 0;
+  return e;
 }
 
-void UpdateLower(typeHash *e, int move, int depth, int Value, uint8_t set, uint8_t clear)
+typeHash UpdateLower(typeHash e, int move, int depth, int Value, uint8_t set, uint8_t clear)
 {
-  e->DepthLower = (uint8_t)depth;
-  e->move = (uint16_t)(move & 0x7fff);
-  e->ValueLower = (int16_t)Value;
-  e->age = (uint8_t)Age();
-  e->flags = (uint8_t)((e->flags | set) & ~clear);
+  e.DepthLower = (uint8_t)depth;
+  e.move = (uint16_t)(move & 0x7fff);
+  e.ValueLower = (int16_t)Value;
+  e.age = (uint8_t)Age();
+  e.flags = (uint8_t)((e.flags | set) & ~clear);
+  return e;
 }
 
-void UpdateUpper(typeHash *e, int depth, int Value, uint8_t set, uint8_t clear)
+typeHash UpdateUpper(typeHash e, int depth, int Value, uint8_t set, uint8_t clear)
 {
-  e->DepthUpper = (uint8_t)depth;
-  e->ValueUpper = (int16_t)Value;
-  e->age = (uint8_t)Age();
-  e->flags = (uint8_t)((e->flags | set) & ~clear);
+  e.DepthUpper = (uint8_t)depth;
+  e.ValueUpper = (int16_t)Value;
+  e.age = (uint8_t)Age();
+  e.flags = (uint8_t)((e.flags | set) & ~clear);
+  return e;
 }
 
 }  // namespace
@@ -135,103 +156,109 @@ void IncrementAge() { AGE = (AGE + 1) & 255; }
 
 void HashLowerNew(uint64_t Z, int move, int depth, int Value)
 {
-  typeHash *b = HashBucket(Z);
+  Bucket b = ReadBucket(Z);
   const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
-    if (b[i].hash == tag && !(b[i].flags & FLAG_EXACT) && depth >= b[i].DepthLower)
+    if (b.e[i].hash == tag && !(b.e[i].flags & FLAG_EXACT) && depth >= b.e[i].DepthLower)
     {
-      UpdateLower(b + i, move, depth, Value, FLAG_LOWER, FLAG_ALL);
+      StoreEntry(b.slot + i, UpdateLower(b.e[i], move, depth, Value, FLAG_LOWER, FLAG_ALL));
       return;
     }
-  NewLower(Victim(b), Z, move, depth, Value, FLAG_LOWER);
+  StoreEntry(b.slot + Victim(b.e), NewLower(Z, move, depth, Value, FLAG_LOWER));
 }
 
 void HashUpperNew(uint64_t Z, int depth, int Value)
 {
-  typeHash *b = HashBucket(Z);
+  Bucket b = ReadBucket(Z);
   const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
-    if (b[i].hash == tag && !(b[i].flags & FLAG_EXACT) && depth >= b[i].DepthUpper)
+    if (b.e[i].hash == tag && !(b.e[i].flags & FLAG_EXACT) && depth >= b.e[i].DepthUpper)
     {
-      UpdateUpper(b + i, depth, Value, FLAG_UPPER, FLAG_CUT);
+      StoreEntry(b.slot + i, UpdateUpper(b.e[i], depth, Value, FLAG_UPPER, FLAG_CUT));
       return;
     }
-  NewUpper(Victim(b), Z, depth, Value, FLAG_UPPER);
+  StoreEntry(b.slot + Victim(b.e), NewUpper(Z, depth, Value, FLAG_UPPER));
 }
 
 void HashLowerALLNew(uint64_t Z, int move, int depth, int Value)
 {
-  typeHash *b = HashBucket(Z);
+  Bucket b = ReadBucket(Z);
   const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
-    if (b[i].hash == tag && (b[i].DepthLower == 0 || (b[i].flags & FLAG_ALL)) && depth >= b[i].DepthLower)
+    if (b.e[i].hash == tag && (b.e[i].DepthLower == 0 || (b.e[i].flags & FLAG_ALL)) && depth >= b.e[i].DepthLower)
     {
-      UpdateLower(b + i, move, depth, Value, FLAG_LOWER | FLAG_ALL, 0);
+      StoreEntry(b.slot + i, UpdateLower(b.e[i], move, depth, Value, FLAG_LOWER | FLAG_ALL, 0));
       return;
     }
-  NewLower(Victim(b), Z, move, depth, Value, FLAG_LOWER | FLAG_ALL);
+  StoreEntry(b.slot + Victim(b.e), NewLower(Z, move, depth, Value, FLAG_LOWER | FLAG_ALL));
 }
 
 void HashUpperCUTNew(uint64_t Z, int depth, int Value)
 {
-  typeHash *b = HashBucket(Z);
+  Bucket b = ReadBucket(Z);
   const uint32_t tag = HashTag(Z);
   for (int i = 0; i < 4; i++)
-    if (b[i].hash == tag && (b[i].DepthUpper == 0 || (b[i].flags & FLAG_CUT)) && depth >= b[i].DepthUpper)
+    if (b.e[i].hash == tag && (b.e[i].DepthUpper == 0 || (b.e[i].flags & FLAG_CUT)) && depth >= b.e[i].DepthUpper)
     {
-      UpdateUpper(b + i, depth, Value, FLAG_UPPER | FLAG_CUT, 0);
+      StoreEntry(b.slot + i, UpdateUpper(b.e[i], depth, Value, FLAG_UPPER | FLAG_CUT, 0));
       return;
     }
-  NewUpper(Victim(b), Z, depth, Value, FLAG_UPPER | FLAG_CUT);
+  StoreEntry(b.slot + Victim(b.e), NewUpper(Z, depth, Value, FLAG_UPPER | FLAG_CUT));
 }
 
 void HashExactNew(uint64_t Z, int move, int depth, int Value, int FLAGS)
 {
   // 1. the PV table, under the whole key
-  typePVHash *pb = PVBucket(Z), *pv = nullptr;
-  for (int i = 0; i < 4 && !pv; i++)
-    if (pb[i].hash == Z)
-      pv = pb + i;
-  if (!pv)
+  typePVHash *pb = PVBucket(Z);
+  typePVHash pe[4];
+  int p = -1;
+  for (int i = 0; i < 4; i++)
+    pe[i] = LoadEntry(pb + i);
+  for (int i = 0; i < 4 && p < 0; i++)
+    if (pe[i].hash == Z)
+      p = i;
+  if (p < 0)
   {
-    pv = PVVictim(pb);
-    pv->hash = Z;
+    p = PVVictim(pe);
+    pe[p].hash = Z;
   }
-  pv->Value = Value;
-  pv->move = (uint16_t)(move & 0x7fff);
-  pv->depth = (uint8_t)depth;
-  pv->age = (uint8_t)Age();
+  pe[p].Value = Value;
+  pe[p].move = (uint16_t)(move & 0x7fff);
+  pe[p].depth = (uint8_t)depth;
+  pe[p].age = (uint8_t)Age();
+  StoreEntry(pb + p, pe[p]);
 
   // 2. the first entry of the key not deeper than the new one; the later
   // entries of the key that are not deeper are wiped and become next victims
-  typeHash *b = HashBucket(Z), *e = nullptr;
+  Bucket b = ReadBucket(Z);
   const uint32_t tag = HashTag(Z);
   int i = 0;
   for (; i < 4; i++)
-    if (b[i].hash == tag && depth >= Deeper(b + i))
-    {
-      e = b + i;
+    if (b.e[i].hash == tag && depth >= Deeper(b.e[i]))
       break;
-    }
-  if (e)
+  if (i < 4)
   {
     for (int j = i + 1; j < 4; j++)
-      if (b[j].hash == tag && Deeper(b + j) <= depth)
+      if (b.e[j].hash == tag && Deeper(b.e[j]) <= depth)
       {
-        memset((void *)(b + j), 0, sizeof(typeHash));
-        b[j].age = (uint8_t)((Age() - 128) & 255);
+        typeHash wiped;
+        memset((void *)&wiped, 0, sizeof(typeHash));
+        wiped.age = (uint8_t)((Age() - 128) & 255);
+        StoreEntry(b.slot + j, wiped);
       }
   }
   else
   {
     // 3. no entry of the key qualified: the victim
-    e = Victim(b);
-    e->hash = tag;
-    e->rev = 0;
+    i = Victim(b.e);
+    b.e[i].hash = tag;
+    b.e[i].rev = 0;
   }
-  e->DepthLower = e->DepthUpper = (uint8_t)depth;
-  e->ValueLower = e->ValueUpper = (int16_t)Value;
-  e->move = (uint16_t)(move & 0x7fff);
-  e->flags = (uint8_t)FLAGS;
-  e->age = (uint8_t)Age();
+  typeHash &e = b.e[i];
+  e.DepthLower = e.DepthUpper = (uint8_t)depth;
+  e.ValueLower = e.ValueUpper = (int16_t)Value;
+  e.move = (uint16_t)(move & 0x7fff);
+  e.flags = (uint8_t)FLAGS;
+  e.age = (uint8_t)Age();
+  StoreEntry(b.slot + i, e);
 }

@@ -333,9 +333,21 @@ void ponderhit()
 
 uint64_t SearchNodes(uint64_t *tbhits)
 {
-  // the main record's counters; the threads' slots join with the thread pool
-  *tbhits = ROOT_POSIZIONE0->tbhits;
-  return ROOT_POSIZIONE0->nodes;
+  if (!TITANIC_MODE)
+  {
+    *tbhits = ROOT_POSIZIONE0->tbhits;
+    return ROOT_POSIZIONE0->nodes;
+  }
+  // every record of every thread taking part
+  uint64_t nodes = 0;
+  *tbhits = 0;
+  for (uint64_t t = 0; t < CPUS_SIZE; t++)
+    for (int i = 0; i < RP_PER_CPU; i++)
+    {
+      nodes += ROOT_POSITION[t][i].nodes.load(std::memory_order_relaxed);
+      *tbhits += ROOT_POSITION[t][i].tbhits.load(std::memory_order_relaxed);
+    }
+  return nodes;
 }
 
 void Info(int64_t x)

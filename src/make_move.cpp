@@ -62,7 +62,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
 
   // 1. count the node; thread 0 runs the stop test every 4096 White moves,
   //    before the move is made, since the test may leave by a jump
-  POSITION->nodes++;
+  CountNodes(POSITION, 1);
   if (W && POSITION->cpu == 0)
   {
     NODE_CHECK++;
@@ -232,7 +232,7 @@ void MakeBlack(typePOS *POSITION, uint32_t move) { MakeSide<BLACK>(POSITION, mov
 // end one higher instead.
 void Make(typePOS *POSITION, uint32_t move)
 {
-  POSITION->nodes--;
+  CountNodes(POSITION, (uint64)-1);
   if (POSITION->wtm)
   {
     if (POSITION->cpu == 0 && (NODE_CHECK & 4095))

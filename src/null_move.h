@@ -15,7 +15,7 @@ constexpr size_t NULL_CARRIED_BYTES = offsetof(typeDYNAMIC, bXray) + sizeof(uint
 inline void MakeNull(typePOS *POSITION)
 {
   // 1.-3.
-  POSITION->nodes++;
+  CountNodes(POSITION, 1);
   typeDYNAMIC *const old = POSITION->DYN;
   typeDYNAMIC *const next = old + 1;
   old->SAVED_FLAGS = old->flags;

@@ -120,20 +120,31 @@ void DriveSearch(typePOS *POSITION)
   JUMP_IS_SET = 1;
   POSITION->tbhits = 0;
 
-  // 8-9. the jump point of every stop; the record searched is fixed before
-  // it is set
+  // 8. with the threads, the search runs on thread 0's first record, a copy
+  //    of this one
+  if (TITANIC_MODE)
+    vesk_init_smp();
+  typePOS *const SEARCHED = TITANIC_MODE ? &ROOT_POSITION[0][0] : POSITION;
+
+  // 9. the jump point of every stop; the record searched is fixed before
+  //    it is set
   if (setjmp(J) == 0)
   {
-    if (POSITION->wtm)
-      TopWhite(POSITION);
+    if (SEARCHED->wtm)
+      TopWhite(SEARCHED);
     else
-      TopBlack(POSITION);
+      TopBlack(SEARCHED);
   }
 
-  // 10-12.
+  // 10. stop and park the workers, after a return and after a jump alike
+  if (TITANIC_MODE)
+    vesk_end_smp();
+
+  // 11-12. a copy was searched in the threads' record: this one is at its root
   JUMP_IS_SET = 0;
   PREVIOUS_DEPTH = ROOT_DEPTH;
-  BackToRoot(POSITION);
+  if (SEARCHED == POSITION)
+    BackToRoot(POSITION);
 }
 
 void Search(typePOS *POSITION)
@@ -177,10 +188,13 @@ char *cp_mate(int Value, char *s)
 // The move of the PV table alone, 0 when it has none.
 static uint32_t PVTableMove(uint64_t key)
 {
-  typePVHash *pv = PVBucket(key);
-  for (int i = 0; i < 4; i++, pv++)
-    if (pv->hash == key)
-      return pv->move;
+  const typePVHash *pv = PVBucket(key);
+  for (int i = 0; i < 4; i++)
+  {
+    const typePVHash e = LoadEntry(pv + i);
+    if (e.hash == key)
+      return e.move;
+  }
   return 0;
 }
 
@@ -190,10 +204,13 @@ static uint32_t StoredMove(uint64_t key)
 {
   if (uint32_t move = PVTableMove(key))
     return move;
-  typeHash *h = HashBucket(key);
-  for (int i = 0; i < 4; i++, h++)
-    if (h->hash == HashTag(key))
-      return h->move;
+  const typeHash *h = HashBucket(key);
+  for (int i = 0; i < 4; i++)
+  {
+    const typeHash e = LoadHash(h + i);
+    if (e.hash == HashTag(key))
+      return e.move;
+  }
   return 0;
 }
 

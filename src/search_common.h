@@ -471,7 +471,7 @@ inline bool ProbeZeroWindow(typePOS *POSITION, uint64_t key, int VALUE, int dept
   found->hash_depth = 0;
   for (int i = 0; i < 4; i++)
   {
-    const typeHash e = b[i];
+    const typeHash e = LoadHash(b + i);
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, found, &move_depth, true);
@@ -491,7 +491,7 @@ inline bool ProbeZeroWindow(typePOS *POSITION, uint64_t key, int VALUE, int dept
       upper = upper && !(e.flags & FLAG_CUT);
     if (lower || upper)
     {
-      b[i].age = (uint8_t)AGE;
+      RefreshAge(b + i, e, (uint8_t)AGE);
       *value = lower ? e.ValueLower : e.ValueUpper;
       return true;
     }
@@ -512,7 +512,7 @@ inline bool ProbePV(typePOS *POSITION, int depth, int *value, typeProbe *found)
   found->hash_depth = 0;
   for (int i = 0; i < 4; i++)
   {
-    const typeHash e = b[i];
+    const typeHash e = LoadHash(b + i);
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, found, &move_depth, true);
@@ -521,7 +521,7 @@ inline bool ProbePV(typePOS *POSITION, int depth, int *value, typeProbe *found)
       found->hash_depth = deeper;
     if ((e.flags & FLAG_EXACT) && deeper >= depth)
     {
-      b[i].age = (uint8_t)AGE;
+      RefreshAge(b + i, e, (uint8_t)AGE);
       if (!ANALYSING)
       {
         *value = e.DepthLower > e.DepthUpper ? e.ValueLower : e.ValueUpper;
@@ -546,7 +546,7 @@ inline bool ProbeLeaf(typePOS *POSITION, int VALUE, int min_depth, int *value, u
   int move_depth = 0;
   for (int i = 0; i < 4; i++)
   {
-    const typeHash e = b[i];
+    const typeHash e = LoadHash(b + i);
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, &found, &move_depth, false);
@@ -584,7 +584,7 @@ inline bool ProbePVQuiescence(typePOS *POSITION, int ALPHA, int BETA, int *value
   int move_depth = 0;
   for (int i = 0; i < 4; i++)
   {
-    const typeHash e = b[i];
+    const typeHash e = LoadHash(b + i);
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, &found, &move_depth, false);

@@ -72,7 +72,7 @@ RootProbe ProbeRoot(uint64_t key)
   int hash_depth = 0;
   for (int i = 0; i < 4; i++)
   {
-    const typeHash e = bucket[i];
+    const typeHash e = LoadHash(bucket + i);
     if (e.hash != tag)
       continue;
     if (e.flags & FLAG_EXACT)

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 
@@ -112,6 +113,26 @@ inline uint64_t Count(typePOS *POSITION, int depth)
     Undo(POSITION, move);
   }
   return n;
+}
+
+// The legal moves of fen, found with the generators and a king test of the
+// tests' own record, apart from the records the search uses.
+inline std::vector<uint32_t> LegalMoves(const std::string &fen)
+{
+  typePOS *POSITION = FromFEN(fen);
+  typeMoveList list[MOVE_LIST_SIZE];
+  typeMoveList *end = AllMoves(POSITION, list);
+  std::vector<uint32_t> legal;
+  for (typeMoveList *m = list; m < end; m++)
+  {
+    const uint32_t move = MOVE_CODE(m->move);
+    Make(POSITION, move);
+    Mobility(POSITION);
+    if (!MoverInCheck(POSITION))
+      legal.push_back(move);
+    Undo(POSITION, move);
+  }
+  return legal;
 }
 
 // Perft of the position read from fen.

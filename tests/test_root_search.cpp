@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "search_fixture.h"
 #include "perft.h"
 
 namespace
@@ -23,25 +24,7 @@ struct RootResult
   uint64_t nodes;
 };
 
-// The legal moves of fen, found with the generators and a king test of the
-// tests' own record, apart from the main record the search uses.
-std::vector<uint32_t> LegalMoves(const char *fen)
-{
-  typePOS *POSITION = perft::FromFEN(fen);
-  typeMoveList list[MOVE_LIST_SIZE];
-  typeMoveList *end = perft::AllMoves(POSITION, list);
-  std::vector<uint32_t> legal;
-  for (typeMoveList *m = list; m < end; m++)
-  {
-    const uint32_t move = MOVE_CODE(m->move);
-    Make(POSITION, move);
-    Mobility(POSITION);
-    if (!perft::MoverInCheck(POSITION))
-      legal.push_back(move);
-    Undo(POSITION, move);
-  }
-  return legal;
-}
+using perft::LegalMoves;
 
 int RootListLength()
 {
@@ -80,40 +63,9 @@ RootResult SearchPosition(const char *fen, int plies)
   return RunRootDriver();
 }
 
-class RootSearch : public ::testing::Test
+// Searches of the main record with standard input on an empty pipe.
+class RootSearch : public SearchFixture
 {
-protected:
-  void SetUp() override
-  {
-    EnsureTables();
-    // the stop test polls standard input: an empty pipe never has a command
-    ASSERT_EQ(pipe(empty_input), 0);
-    saved_input = dup(0);
-    dup2(empty_input[0], 0);
-    saved_delay = OUTPUT_DELAY;
-    saved_ponder = UCI_PONDER;
-    saved_instant = ALLOW_INSTANT_MOVE;
-    OUTPUT_DELAY = 1000000;  // no info lines during the tests
-    UCI_PONDER = 0;
-    ALLOW_INSTANT_MOVE = 1;
-  }
-
-  void TearDown() override
-  {
-    dup2(saved_input, 0);
-    close(saved_input);
-    close(empty_input[0]);
-    close(empty_input[1]);
-    OUTPUT_DELAY = saved_delay;
-    UCI_PONDER = saved_ponder;
-    ALLOW_INSTANT_MOVE = saved_instant;
-    NewGame(ROOT_POSIZIONE0, 1);  // the next test finds a fresh game
-  }
-
-  int empty_input[2];
-  int saved_input;
-  uint64_t saved_delay;
-  unsigned char saved_ponder, saved_instant;
 };
 
 

@@ -1,0 +1,212 @@
+// The multi-thread search: searches in the test process with the thread
+// pool, and a stress run of many short searches through the engine's own
+// command line with two to four threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine_process.h"
+#include "perft.h"
+#include "search_fixture.h"
+
+namespace
+{
+struct Outcome
+{
+  uint32_t move;
+  int score, depth;
+  uint64_t nodes;
+};
+
+// Threads taking part (0: TitanicMode off).
+void UseThreads(int threads)
+{
+  TITANIC_MODE = threads > 0;
+  CPUS_SIZE = (uint64_t)(threads > 0 ? threads : 1);
+}
+
+// A search of fen from a fresh game, run by the search driver.
+Outcome Search(const char *fen, const char *go)
+{
+  typePOS *POSITION = ROOT_POSIZIONE0;
+  NewGame(POSITION, 1);
+  ReadFEN(POSITION, fen);
+  char line[64];
+  snprintf(line, sizeof line, "%s", go);
+  InitSearch(POSITION, line);
+  DriveSearch(POSITION);
+  SUPPRESS_INPUT = 0;
+  uint64_t tbhits;
+  return {ROOT_BEST_MOVE, ROOT_SCORE, ROOT_DEPTH, SearchNodes(&tbhits)};
+}
+
+// Nodes counted in the records of the worker threads.
+uint64_t WorkerNodes()
+{
+  uint64_t n = 0;
+  for (int t = 1; t < MAX_CPUS; t++)
+    for (int i = 0; i < RP_PER_CPU; i++)
+      n += ROOT_POSITION[t][i].nodes.load();
+  return n;
+}
+
+// After a parallel search: every worker has left, every record and split
+// point is free again.
+void ExpectPoolFree()
+{
+  EXPECT_EQ(active_threads.load(), 1);
+  for (int t = 0; t < MAX_CPUS; t++)
+    for (int i = 0; i < RP_PER_CPU; i++)
+      EXPECT_EQ(ROOT_POSITION[t][i].used, 0) << t << " " << i;
+  for (const SPLITPUNKT &sp : ROOT_SP)
+    EXPECT_EQ(sp.aktiv, 0);
+}
+
+void ExpectLegal(const char *fen, uint32_t move)
+{
+  const std::vector<uint32_t> legal = perft::LegalMoves(fen);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << perft::Text(move);
+}
+
+class ThreadSearch : public SearchFixture
+{
+protected:
+  void TearDown() override
+  {
+    UseThreads(0);
+    SearchFixture::TearDown();
+  }
+};
+}  // namespace
+
+// With one thread the pool's record is searched exactly as the main record
+// would be: same move, score, depth and node count.
+TEST_F(ThreadSearch, OneThreadSearchesAsWithoutThreads)
+{
+  for (int i : {0, 4, 8, 14})
+  {
+    const char *fen = BENCHMARK_POS[i];
+    SCOPED_TRACE(fen);
+    UseThreads(0);
+    const Outcome off = Search(fen, "go depth 8");
+    UseThreads(1);
+    const Outcome on = Search(fen, "go depth 8");
+    EXPECT_EQ(on.move, off.move);
+    EXPECT_EQ(on.score, off.score);
+    EXPECT_EQ(on.depth, off.depth);
+    EXPECT_EQ(on.nodes, off.nodes);
+    EXPECT_EQ(WorkerNodes(), 0u);
+    ExpectPoolFree();
+  }
+}
+
+// Deep enough for split points at every kind of node: the workers search,
+// the result is sound, and a forced mate comes out as from one thread.
+TEST_F(ThreadSearch, FourThreadsShareTheSearch)
+{
+  UseThreads(4);
+  const char *fen = BENCHMARK_POS[4];
+  const Outcome o = Search(fen, "go depth 10");
+  EXPECT_EQ(o.depth, 20);
+  EXPECT_GT(WorkerNodes(), 0u);
+  EXPECT_GT(o.score, -VALUE_MATE_BOUND);
+  EXPECT_LT(o.score, VALUE_MATE_BOUND);
+  ExpectLegal(fen, o.move);
+  ExpectPoolFree();
+
+  const char *mate = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1";
+  UseThreads(1);
+  const Outcome one = Search(mate, "go depth 9");
+  UseThreads(4);
+  const Outcome four = Search(mate, "go depth 9");
+  EXPECT_GT(one.score, VALUE_MATE_BOUND);
+  EXPECT_EQ(four.score, one.score);
+  ExpectLegal(mate, four.move);
+  ExpectPoolFree();
+}
+
+// A stop by time lands while the workers are inside split points, often
+// nested ones: they all leave, and the pool is free for the next search,
+// also when the number of threads changes between searches.
+TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
+{
+  int round = 0;
+  for (int threads : {4, 2, 3, 4, 1, 3, 4})
+  {
+    const char *fen = BENCHMARK_POS[round++ % 16];
+    SCOPED_TRACE(std::string(fen) + " threads " + std::to_string(threads));
+    UseThreads(threads);
+    const Outcome o = Search(fen, "go movetime 300");
+    ExpectLegal(fen, o.move);
+    ExpectPoolFree();
+  }
+}
+
+// Hundreds of short searches as a GUI might send them, with the thread count
+// changed between them: depth limits, short move times, "stop" at once,
+// "ucinewgame" and "isready" during a search, and a "quit" during the last.
+// Every search answers a legal move, none hangs, and the engine ends cleanly
+// (under ThreadSanitizer a race would change its exit status).
+TEST(ThreadStress, ManyShortSearches)
+{
+  EngineProcess engine;
+  engine.ReadBanner();
+  engine.Send("setoption name TitanicMode value true");
+  uint32_t seed = 12345;
+  auto random = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 16) % (uint32_t)n);
+  };
+  const int rounds = 240;
+  for (int i = 0; i < rounds; i++)
+  {
+    if (i % 8 == 0)
+      engine.Send("setoption name TitanicCPUsSizings value " + std::to_string(2 + random(3)));
+    const char *fen = BENCHMARK_POS[random(16)];
+    engine.Send(std::string("position fen ") + fen);
+    switch (random(6))
+    {
+    case 0:
+      engine.Send("go depth " + std::to_string(1 + random(7)));
+      break;
+    case 1:
+      engine.Send("go movetime " + std::to_string(5 + random(60)));
+      break;
+    case 2:
+      engine.Send("go infinite");
+      engine.Send("stop");
+      break;
+    case 3:
+      engine.Send("go movetime 5000");
+      usleep(1000 * random(30));
+      engine.Send("ucinewgame");
+      break;
+    case 4:
+      engine.Send("go infinite");
+      engine.Send("isready");
+      usleep(1000 * random(40));
+      engine.Send("stop");
+      break;
+    default:
+      engine.Send("go wtime " + std::to_string(200 + random(2000)) + " btime 1000 winc 10 binc 10");
+      break;
+    }
+    std::vector<std::string> lines = engine.ReadUntil("bestmove", 120000);
+    ASSERT_FALSE(lines.empty()) << "round " << i << ": no answer";
+    const std::string &best = lines.back();
+    ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << "round " << i << ": " << best;
+    const std::string move = best.substr(9, best.find(' ', 9) - 9);
+    std::vector<std::string> legal;
+    for (uint32_t m : perft::LegalMoves(fen))
+      legal.push_back(perft::Text(m));
+    EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << "round " << i << ": " << fen << " " << best;
+  }
+  engine.Send("go infinite");
+  usleep(20000);
+  engine.Send("quit");
+  EXPECT_EQ(engine.WaitExit(120000), 0);
+}
