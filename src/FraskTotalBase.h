@@ -100,8 +100,31 @@ bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length);
 uint32 ReadLE32(const uint8 *b);
 uint16 ReadLE16(const uint8 *b);
 
-// ---- block cache (built elsewhere) ----
+// ---- block cache (Frask_cache) ----
+// Four ways of TB_CACHE_COUNT slots; a slot holds one decompressed block of
+// 65536 positions and its key, database number x 2^32 + block number
+// (0xFFFFFFFF when empty). The blocks are allocated as slots first fill and
+// kept until the cache is sized again. Only one probe at a time may use it.
+#define TB_CACHE_WAYS 4
+#define MAX_TB_CACHE_MB (1ULL << 30)
+extern uint8 **TotalBaseCache[TB_CACHE_WAYS];
+extern uint64 *CACHE_INFO[TB_CACHE_WAYS];
+extern uint64 TB_CACHE_COUNT;  // slots per way, 4 per megabyte
+extern uint32 espul_conto;     // misses, which choose the way to refill
+extern int fc;                 // data files opened since all were last closed
+extern uint8 *BLOCCO;          // the compressed bytes of the block being read
+// The cache at the start-up: the block buffer, then the size of mb.
 void InitInitTotalBaseCache(uint64 mb);
+// P megabytes, the largest power of two not above mb (1 MB for 0 and for
+// 2^31 or more); frees the blocks of the old cache and prints the size line.
+void SetTotalBaseCache(uint64 mb);
+// The block of the position, read when it is not held; null when it cannot
+// be had ("not known").
+const uint8 *scopPILA(FraskTotalBase *tb, uint64 PositionCount);
+// The value byte of the position; 0 when not known.
+int tot_valu(FraskTotalBase *tb, uint64 PositionCount);
+// Loads every block of king pair rf.
+void re_fetta(FraskTotalBase *tb, int rf);
 
 // ---- material names and registry (Frask_iniz) ----
 // The conversions work in place: a file-form name ("KQKR") becomes "Qr" in a
@@ -154,3 +177,4 @@ uint64 BlockedCandidates(const typePOS *POSITION);
 // diagonal, whose reflection keeps the king pair.
 void ListToMover(type_PiSq *PiSq, int *K1, int *K2);
 int SlotSquares(const type_PiSq *PiSq, int v, int K1, int K2, int code[4], int square[4], bool *twin);
+
