@@ -178,3 +178,59 @@ uint64 BlockedCandidates(const typePOS *POSITION);
 void ListToMover(type_PiSq *PiSq, int *K1, int *K2);
 int SlotSquares(const type_PiSq *PiSq, int v, int K1, int K2, int code[4], int square[4], bool *twin);
 
+// Runs probe on the probing list of the position with its blocked-pair
+// candidates; while probe finds nothing and the list had room, the lowest
+// candidate counts as two pawns from then on and the list is built again.
+// True when probe found the position; false also when the men do not fit
+// in four units.
+template <class Probe> bool ProbeBlockedPairs(const typePOS *POSITION, Probe probe)
+{
+  uint64 W = BlockedCandidates(POSITION);
+  for (;;)
+  {
+    type_PiSq PiSq = {};
+    PiSq.Blocked = W;
+    if (!BITBORDO_PQ(POSITION, &PiSq))
+      return false;
+    if (probe(&PiSq))
+      return true;
+    if (!W || PiSq.n > 3)
+      return false;
+    BitClear(W);
+  }
+}
+
+// ---- the probes' view of a position: the attack maps must be current ----
+template <int W> bool KingAttacked(const typePOS *POSITION)
+{
+  using S = Side<W>;
+  return POSITION->bitboard[S::K] & S::OppAtt(POSITION->DYN);
+}
+inline bool MoverInCheck(const typePOS *POSITION)
+{
+  return POSITION->wtm ? KingAttacked<WHITE>(POSITION) : KingAttacked<BLACK>(POSITION);
+}
+// the side that made the last move left its king attacked
+inline bool OtherInCheck(const typePOS *POSITION)
+{
+  return POSITION->wtm ? KingAttacked<BLACK>(POSITION) : KingAttacked<WHITE>(POSITION);
+}
+// A probe that plays moves needs room for one more on the ply stack and in
+// the repetition history.
+inline bool RoomForOneMove(const typePOS *POSITION)
+{
+  return POSITION->DYN - POSITION->DYN_ROOT < MAX_PLY_STACK - 1 && POSITION->StackHeight < MAX_PLY_STACK - 1;
+}
+
+// ---- exact-value probes and the root move (Frask_glue) ----
+// Value byte of a position, from the side to move's view: 0 not known, 1 it
+// wins, 2 draw, 3 or more it loses (3 mated, larger values take longer).
+int FraskTotalBaseScore(typePOS *POSITION, int *Value);
+int fare_PQ(type_PiSq *PiSq, int *Value, uint64 *ind, uint64 *Double, int *rf);
+// The database move of the position in *am (0 when it has no legal move)
+// and the value it leads to in *v. 0 when the databases cannot decide or
+// contradict themselves.
+int Frask_mossa(typePOS *POSITION, uint32 *am, int *v);
+// The root probe: prints the database score and move as an "info" line and
+// sets ROOT_BEST_MOVE; 0, with nothing printed or set, when it cannot.
+int FraskFare(typePOS *POSITION);

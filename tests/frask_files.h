@@ -298,3 +298,10 @@ inline void SetDirectory(char *setting, const std::string &dir)
   ASSERT_LT(dir.size(), (size_t)FRASK_PATH_SIZE);
   strcpy(setting, dir.c_str());
 }
+
+// Registers the exact-value databases of the directory tree; what it printed.
+inline std::string RegisterFrom(const std::string &dir)
+{
+  SetDirectory(FRASK_TOTAL_DIR, dir);
+  return Printed([] { RegisterFraskTotalBases(); });
+}

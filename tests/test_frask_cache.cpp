@@ -24,12 +24,6 @@ Bytes MarkedValues(const std::string &name)
   return values;
 }
 
-std::string Register(const std::string &dir)
-{
-  SetDirectory(FRASK_TOTAL_DIR, dir);
-  return Printed([] { RegisterFraskTotalBases(); });
-}
-
 FraskTotalBase *Base(const char *name)
 {
   const int n = FraskTotal_scop(name);
@@ -119,7 +113,7 @@ TEST(FraskCache, FourWaysRefillsAndValues)
   TempTree tree;
   WriteExactDatabase(tree.Dir(), "QR", MarkedValues("QR"));
   WriteExactDatabase(tree.Dir(), "Bn", MarkedValues("Bn"), FRASK_GROUP_POSITIONS);
-  Register(tree.root);
+  RegisterFrom(tree.root);
   FraskTotalBase *qr = Base("QR"), *bn = Base("Bn");
   ASSERT_TRUE(qr && bn);
   ASSERT_EQ(bn->BLOCCO_pro, (uint32)FRASK_GROUP_POSITIONS);
@@ -164,7 +158,7 @@ TEST(FraskCache, KingPairAcrossTwoBlocks)
   FreshLayer();
   TempTree tree;
   WriteExactDatabase(tree.Dir(), "P", MarkedValues("P"));
-  Register(tree.root);
+  RegisterFrom(tree.root);
   FraskTotalBase *p = Base("P");
   ASSERT_TRUE(p);
   ASSERT_EQ(p->PawnMult, 48u);
@@ -205,7 +199,7 @@ TEST(FraskCache, FaultsReadAsNotKnown)
     TempTree tree;
     WriteExactDatabase(tree.Dir(), "Q", MarkedValues("Q"), c.block_positions);
     WriteExactDatabase(tree.Dir(), "q", MarkedValues("q"));
-    Register(tree.root);
+    RegisterFrom(tree.root);
     FraskTotalBase *tb = Base("Q"), *other = Base("q");
     ASSERT_TRUE(tb && other);
     const std::string data = tree.root + "/COMP.Q";
@@ -252,7 +246,7 @@ TEST(FraskCache, BlocksPastFourGigabytes)
       values[i] = Marked(g * 65536 + i);
     WriteAt(data, g * length, EncodeBlock(values, 5));
   }
-  ASSERT_EQ(Register(tree.root).find("failed"), std::string::npos);
+  ASSERT_EQ(RegisterFrom(tree.root).find("failed"), std::string::npos);
   FraskTotalBase *tb = Base(name.c_str());
   ASSERT_TRUE(tb);
   for (uint64 g : far)
@@ -283,7 +277,7 @@ TEST(FraskCache, SixtyFourthDataFileClosesTheOthers)
     v = next++;
     WriteConstantDatabase(tree.Dir(), name, v);
   }
-  Register(tree.root);
+  RegisterFrom(tree.root);
   ASSERT_EQ(NUM_TOTAL_BASES, 64);
   for (int i = 0; i < 64; i++)
   {
