@@ -47,7 +47,7 @@ int WayHolding(uint64 key)
   return found;
 }
 
-// The cache as the layer describes it: the slot of a block in each way, and
+// The cache as it is meant to work: the slot of a block in each way, and
 // the way a miss refills from the count of misses.
 struct CacheModel
 {
@@ -101,7 +101,7 @@ TEST(FraskCache, SizesAndTheSizeLine)
   }
 }
 
-// The Part's own examples: the first miss fills way 1, the second way 3;
+// The first miss fills way 1, the second way 3;
 // positions 0 and 65535 share a block, 65536 starts the next. Then a long
 // random run of probes over two databases, one of them in block groups,
 // keeps every key where the layer's slot and refill rules put it and reads
