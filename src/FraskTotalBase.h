@@ -100,8 +100,31 @@ bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length);
 uint32 ReadLE32(const uint8 *b);
 uint16 ReadLE16(const uint8 *b);
 
-// ---- block cache (built elsewhere) ----
+// ---- block cache (Frask_cache) ----
+// Four ways of TB_CACHE_COUNT slots; a slot holds one decompressed block of
+// 65536 positions and its key, database number x 2^32 + block number
+// (0xFFFFFFFF when empty). The blocks are allocated as slots first fill and
+// kept until the cache is sized again. Only one probe at a time may use it.
+#define TB_CACHE_WAYS 4
+#define MAX_TB_CACHE_MB (1ULL << 30)
+extern uint8 **TotalBaseCache[TB_CACHE_WAYS];
+extern uint64 *CACHE_INFO[TB_CACHE_WAYS];
+extern uint64 TB_CACHE_COUNT;  // slots per way, 4 per megabyte
+extern uint32 espul_conto;     // misses, which choose the way to refill
+extern int fc;                 // data files opened since all were last closed
+extern uint8 *BLOCCO;          // the compressed bytes of the block being read
+// The cache at the start-up: the block buffer, then the size of mb.
 void InitInitTotalBaseCache(uint64 mb);
+// P megabytes, the largest power of two not above mb (1 MB for 0 and for
+// 2^31 or more); frees the blocks of the old cache and prints the size line.
+void SetTotalBaseCache(uint64 mb);
+// The block of the position, read when it is not held; null when it cannot
+// be had ("not known").
+const uint8 *scopPILA(FraskTotalBase *tb, uint64 PositionCount);
+// The value byte of the position; 0 when not known.
+int tot_valu(FraskTotalBase *tb, uint64 PositionCount);
+// Loads every block of king pair rf.
+void re_fetta(FraskTotalBase *tb, int rf);
 
 // ---- material names and registry (Frask_iniz) ----
 // The conversions work in place: a file-form name ("KQKR") becomes "Qr" in a
@@ -154,3 +177,60 @@ uint64 BlockedCandidates(const typePOS *POSITION);
 // diagonal, whose reflection keeps the king pair.
 void ListToMover(type_PiSq *PiSq, int *K1, int *K2);
 int SlotSquares(const type_PiSq *PiSq, int v, int K1, int K2, int code[4], int square[4], bool *twin);
+
+// Runs probe on the probing list of the position with its blocked-pair
+// candidates; while probe finds nothing and the list had room, the lowest
+// candidate counts as two pawns from then on and the list is built again.
+// True when probe found the position; false also when the men do not fit
+// in four units.
+template <class Probe> bool ProbeBlockedPairs(const typePOS *POSITION, Probe probe)
+{
+  uint64 W = BlockedCandidates(POSITION);
+  for (;;)
+  {
+    type_PiSq PiSq = {};
+    PiSq.Blocked = W;
+    if (!BITBORDO_PQ(POSITION, &PiSq))
+      return false;
+    if (probe(&PiSq))
+      return true;
+    if (!W || PiSq.n > 3)
+      return false;
+    BitClear(W);
+  }
+}
+
+// ---- the probes' view of a position: the attack maps must be current ----
+template <int W> bool KingAttacked(const typePOS *POSITION)
+{
+  using S = Side<W>;
+  return POSITION->bitboard[S::K] & S::OppAtt(POSITION->DYN);
+}
+inline bool MoverInCheck(const typePOS *POSITION)
+{
+  return POSITION->wtm ? KingAttacked<WHITE>(POSITION) : KingAttacked<BLACK>(POSITION);
+}
+// the side that made the last move left its king attacked
+inline bool OtherInCheck(const typePOS *POSITION)
+{
+  return POSITION->wtm ? KingAttacked<BLACK>(POSITION) : KingAttacked<WHITE>(POSITION);
+}
+// A probe that plays moves needs room for one more on the ply stack and in
+// the repetition history.
+inline bool RoomForOneMove(const typePOS *POSITION)
+{
+  return POSITION->DYN - POSITION->DYN_ROOT < MAX_PLY_STACK - 1 && POSITION->StackHeight < MAX_PLY_STACK - 1;
+}
+
+// ---- exact-value probes and the root move (Frask_glue) ----
+// Value byte of a position, from the side to move's view: 0 not known, 1 it
+// wins, 2 draw, 3 or more it loses (3 mated, larger values take longer).
+int FraskTotalBaseScore(typePOS *POSITION, int *Value);
+int fare_PQ(type_PiSq *PiSq, int *Value, uint64 *ind, uint64 *Double, int *rf);
+// The database move of the position in *am (0 when it has no legal move)
+// and the value it leads to in *v. 0 when the databases cannot decide or
+// contradict themselves.
+int Frask_mossa(typePOS *POSITION, uint32 *am, int *v);
+// The root probe: prints the database score and move as an "info" line and
+// sets ROOT_BEST_MOVE; 0, with nothing printed or set, when it cannot.
+int FraskFare(typePOS *POSITION);

@@ -177,21 +177,10 @@ int FraskTriple_valu(const FraskTripleBase *triple, int i)
 
 int triple_opera(typePOS *POSITION, int *r)
 {
-  // 1.
-  uint64 W = BlockedCandidates(POSITION);
-  type_PiSq PiSq = {};
-  PiSq.Blocked = W;
+  // 1.-3. with fewer blocked pairs when the table is not found
   int tb = 0, ind = 0;
-  bool found = BITBORDO_PQ(POSITION, &PiSq) && TRIPLE_opera(&PiSq, &tb, &ind);
-  // 2.-3. fewer blocked pairs, each then counted as two pawns
-  while (!found)
-  {
-    if (!W || PiSq.n > 3)
-      return 0;
-    BitClear(W);
-    PiSq.Blocked = W;
-    found = BITBORDO_PQ(POSITION, &PiSq) && TRIPLE_opera(&PiSq, &tb, &ind);
-  }
+  if (!ProbeBlockedPairs(POSITION, [&](type_PiSq *PiSq) { return TRIPLE_opera(PiSq, &tb, &ind) != 0; }))
+    return 0;
   // 4.
   const FraskTripleBase *triple = &TABLE_TRIPLE_BASES[tb];
   *r = 2 - (triple->w[2] == 0 ? triple->w[1] : FraskTriple_valu(triple, ind));

@@ -5,23 +5,6 @@
 
 namespace
 {
-// the king of side W stands on a square the other side attacks
-template <int W> bool KingAttacked(const typePOS *POSITION)
-{
-  using S = Side<W>;
-  return POSITION->bitboard[S::K] & S::OppAtt(POSITION->DYN);
-}
-
-bool MoverInCheck(const typePOS *POSITION)
-{
-  return POSITION->wtm ? KingAttacked<WHITE>(POSITION) : KingAttacked<BLACK>(POSITION);
-}
-
-bool OtherInCheck(const typePOS *POSITION)
-{
-  return POSITION->wtm ? KingAttacked<BLACK>(POSITION) : KingAttacked<WHITE>(POSITION);
-}
-
 enum MoveResult { ILLEGAL, UNKNOWN, KNOWN };
 
 // Plays the move and probes the new position; *value is then from the
@@ -75,9 +58,7 @@ int TRIPLE_VALUE(typePOS *POSITION, int *Value)
   // 2.
   if (OtherInCheck(POSITION))
     return 0;
-  // the recursion needs room for one more move on the ply stack and in the
-  // repetition history
-  if (POSITION->DYN - POSITION->DYN_ROOT >= MAX_PLY_STACK - 1 || POSITION->StackHeight >= MAX_PLY_STACK - 1)
+  if (!RoomForOneMove(POSITION))
     return 0;
   typeMoveList LIST[MOVE_LIST_SIZE];
   // 3. in check on a crowded board: the answers to the check decide

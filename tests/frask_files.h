@@ -9,15 +9,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "FraskTripleBase.h"
+#include "block_encoder.h"
 #include "fixtures.h"
-
-typedef std::vector<uint8> Bytes;
 
 // A fresh directory under $TMPDIR (or /tmp), removed with all it holds.
 class TempTree
@@ -68,11 +68,15 @@ inline void WriteSparseFile(const std::string &path, uint64 size)
   close(fd);
 }
 
-inline void PutLE32(Bytes &b, uint32 v)
+// Writes bytes into an existing file at a 64-bit offset.
+inline void WriteAt(const std::string &path, uint64 offset, const Bytes &bytes)
 {
-  for (int i = 0; i < 4; i++)
-    b.push_back((uint8)(v >> (8 * i)));
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0) << path;
+  EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), (off_t)offset), (ssize_t)bytes.size()) << path;
+  close(fd);
 }
+
 inline void PutLE16(Bytes &b, uint16 v)
 {
   b.push_back((uint8)v);
@@ -112,13 +116,77 @@ inline uint64 MaterialPositions(const std::string &name)
   return positions * (pawns ? 1806 : 462);
 }
 
+inline uint64 MaterialBlocks(const std::string &name) { return (MaterialPositions(name) + 65535) / 65536; }
+
+// The index and data files of an exact-value database of the given number
+// of blocks: block b holds the compressed bytes encoded(b). With block groups
+// (1048576 positions an index entry) a group's blocks follow its table of
+// 16 offsets and lengths, and a block equal to the one before it is stored
+// once and shared.
+inline void WriteExactFiles(const std::string &dir, const std::string &name, uint64 blocks,
+                            const std::function<Bytes(uint64)> &encoded, uint32 block_positions = 65536)
+{
+  const uint64 per_entry = block_positions == FRASK_GROUP_POSITIONS ? 16 : 1;
+  std::vector<uint32> offsets;
+  Bytes data;
+  for (uint64 first = 0; first < blocks; first += per_entry)
+  {
+    offsets.push_back((uint32)data.size());
+    if (per_entry == 1)
+    {
+      const Bytes block = encoded(first);
+      data.insert(data.end(), block.begin(), block.end());
+      continue;
+    }
+    Bytes table, body, last;
+    uint32 last_at = 0;
+    for (uint64 b = first; b < first + 16; b++)
+    {
+      const Bytes block = b < blocks ? encoded(b) : Bytes();
+      if (b == first || block != last)
+      {
+        last_at = 16 * 8 + (uint32)body.size();
+        body.insert(body.end(), block.begin(), block.end());
+        last = block;
+      }
+      PutLE32(table, last_at);
+      PutLE32(table, (uint32)block.size());
+    }
+    data.insert(data.end(), table.begin(), table.end());
+    data.insert(data.end(), body.begin(), body.end());
+  }
+  offsets.push_back((uint32)data.size());
+  WriteFile(dir + "/iCOMP." + name, IndexFile(offsets, block_positions));
+  WriteFile(dir + "/COMP." + name, data);
+}
+
 // An index file whose blocks are all empty, and its empty data file: enough
 // for a database to be registered and indexed.
 inline void WriteEmptyDatabase(const std::string &dir, const std::string &name)
 {
-  const uint64 blocks = (MaterialPositions(name) + 65535) / 65536;
-  WriteFile(dir + "/iCOMP." + name, IndexFile(std::vector<uint32>(blocks + 1, 0)));
-  WriteFile(dir + "/COMP." + name, {});
+  WriteExactFiles(dir, name, MaterialBlocks(name), [](uint64) { return Bytes(); });
+}
+
+// An exact-value database of the values, position by position.
+inline void WriteExactDatabase(const std::string &dir, const std::string &name, const Bytes &values,
+                               uint32 block_positions = 65536)
+{
+  EXPECT_EQ(values.size(), MaterialPositions(name)) << name;
+  WriteExactFiles(
+      dir, name, MaterialBlocks(name),
+      [&](uint64 b) {
+        const size_t first = (size_t)b * 65536, last = std::min(values.size(), first + 65536);
+        return EncodeBlock(Bytes(values.begin() + (long)first, values.begin() + (long)last), 5);
+      },
+      block_positions);
+}
+
+// An exact-value database in which every position has the same value: one
+// block shared by every block group.
+inline void WriteConstantDatabase(const std::string &dir, const std::string &name, uint8 value)
+{
+  const Bytes block = EncodeBlock(Bytes(65536, value), 5);
+  WriteExactFiles(dir, name, MaterialBlocks(name), [&](uint64) { return block; }, FRASK_GROUP_POSITIONS);
 }
 
 // ---- win/draw/loss table files ----
@@ -229,4 +297,11 @@ inline void SetDirectory(char *setting, const std::string &dir)
 {
   ASSERT_LT(dir.size(), (size_t)FRASK_PATH_SIZE);
   strcpy(setting, dir.c_str());
+}
+
+// Registers the exact-value databases of the directory tree; what it printed.
+inline std::string RegisterFrom(const std::string &dir)
+{
+  SetDirectory(FRASK_TOTAL_DIR, dir);
+  return Printed([] { RegisterFraskTotalBases(); });
 }

@@ -1,0 +1,293 @@
+// Block cache of the exact-value databases: its sizes, the four ways and the
+// choice of the way to refill, block groups, files past 4 GB, the limit on
+// open data files, and the faults that must read as "not known".
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "frask_files.h"
+
+namespace
+{
+const uint64 EMPTY_KEY = 0xFFFFFFFF;
+
+// Values that tell every 4096 positions apart, blocks included: a probe
+// of the wrong block or of the wrong half of one reads another value.
+uint8 Marked(uint64 position) { return (uint8)(1 + (position / 4096 * 37 + position / 65536) % 250); }
+
+Bytes MarkedValues(const std::string &name)
+{
+  Bytes values(MaterialPositions(name));
+  for (size_t i = 0; i < values.size(); i++)
+    values[i] = Marked(i);
+  return values;
+}
+
+FraskTotalBase *Base(const char *name)
+{
+  const int n = FraskTotal_scop(name);
+  EXPECT_GE(n, 0) << name;
+  return n < 0 ? nullptr : &TABLE_TOTAL_BASES[n];
+}
+
+uint64 Key(const FraskTotalBase *tb, uint64 position) { return ((uint64)tb->num << 32) + (position >> 16); }
+
+// The way whose slot holds the key, or -1.
+int WayHolding(uint64 key)
+{
+  int found = -1;
+  for (int w = 0; w < TB_CACHE_WAYS; w++)
+    for (uint64 i = 0; i < TB_CACHE_COUNT; i++)
+      if (CACHE_INFO[w][i] == key)
+      {
+        EXPECT_EQ(found, -1) << "key held twice";
+        found = w;
+      }
+  return found;
+}
+
+// The cache as it is meant to work: the slot of a block in each way, and
+// the way a miss refills from the count of misses.
+struct CacheModel
+{
+  std::vector<uint64> key[TB_CACHE_WAYS];
+  uint32 misses = 0;
+  explicit CacheModel(uint64 slots)
+  {
+    for (auto &way : key)
+      way.assign(slots, EMPTY_KEY);
+  }
+  void Probe(uint32 n, uint32 z)
+  {
+    const uint32 mask = (uint32)key[0].size() - 1;
+    const uint32 slot[4] = {(z * 321 + n * 123) & mask, (z * 557 + n * 179) & mask, (z * 409 + n * 671) & mask,
+                            (z * 187 + n * 773) & mask};
+    const uint64 k = ((uint64)n << 32) + z;
+    for (int w = 0; w < 4; w++)
+      if (key[w][slot[w]] == k)
+        return;
+    const uint32 c = ++misses;
+    uint32 sum = 0;
+    for (int shift = 0; shift < 16; shift++)
+      sum += c >> shift;
+    key[sum & 3][slot[sum & 3]] = k;
+  }
+};
+}  // namespace
+
+TEST(FraskCache, SizesAndTheSizeLine)
+{
+  EnsureTables();
+  EXPECT_EQ(Printed([] { total_iniz(); }), "TotalBaseCache is 1mb + (1mb)\n");
+  EXPECT_EQ(TB_CACHE_COUNT, 4u);
+  EXPECT_NE(BLOCCO, nullptr);
+  struct
+  {
+    uint64 mb, P;
+  } cases[] = {{1, 1}, {3, 2}, {1029, 1024}, {0, 1}, {1ULL << 31, 1}, {~0ULL, 1}, {(1ULL << 32) + 2, 1}, {2, 2}};
+  for (auto c : cases)
+  {
+    SCOPED_TRACE(c.mb);
+    EXPECT_EQ(Printed([&] { SetTotalBaseCache(c.mb); }),
+              "TotalBaseCache is " + std::to_string(c.P) + "mb + (1mb)\n");
+    ASSERT_EQ(TB_CACHE_COUNT, 4 * c.P);
+    for (int w = 0; w < TB_CACHE_WAYS; w++)
+      for (uint64 i = 0; i < TB_CACHE_COUNT; i++)
+      {
+        ASSERT_EQ(CACHE_INFO[w][i], EMPTY_KEY);
+        ASSERT_EQ(TotalBaseCache[w][i], nullptr);
+      }
+  }
+}
+
+// The first miss fills way 1, the second way 3;
+// positions 0 and 65535 share a block, 65536 starts the next. Then a long
+// random run of probes over two databases, one of them in block groups,
+// keeps every key where the layer's slot and refill rules put it and reads
+// every value right; the blocks it held are freed when the cache is sized
+// again (the sanitizer build reports any that is not).
+TEST(FraskCache, FourWaysRefillsAndValues)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteExactDatabase(tree.Dir(), "QR", MarkedValues("QR"));
+  WriteExactDatabase(tree.Dir(), "Bn", MarkedValues("Bn"), FRASK_GROUP_POSITIONS);
+  RegisterFrom(tree.root);
+  FraskTotalBase *qr = Base("QR"), *bn = Base("Bn");
+  ASSERT_TRUE(qr && bn);
+  ASSERT_EQ(bn->BLOCCO_pro, (uint32)FRASK_GROUP_POSITIONS);
+
+  EXPECT_EQ(tot_valu(qr, 0), Marked(0));
+  EXPECT_EQ(espul_conto, 1u);
+  const uint32 n = (uint32)qr->num;
+  EXPECT_EQ(CACHE_INFO[1][(n * 179) & 3], Key(qr, 0));
+  const uint8 *block0 = scopPILA(qr, 65535);
+  EXPECT_EQ(espul_conto, 1u);
+  EXPECT_EQ(block0, TotalBaseCache[1][(n * 179) & 3]);
+  EXPECT_EQ(tot_valu(qr, 65535), Marked(65535));
+  EXPECT_EQ(tot_valu(qr, 65536), Marked(65536));
+  EXPECT_EQ(espul_conto, 2u);
+  EXPECT_EQ(CACHE_INFO[3][(187 + n * 773) & 3], Key(qr, 65536));
+
+  CacheModel model(TB_CACHE_COUNT);
+  model.Probe(n, 0);
+  model.Probe(n, 1);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400; i++)
+  {
+    FraskTotalBase *tb = rng() % 2 ? qr : bn;
+    const uint64 position = i % 50 == 0 ? tb->pro - 1 : rng() % tb->pro;
+    ASSERT_EQ(tot_valu(tb, position), Marked(position)) << tb->string << " " << position;
+    model.Probe((uint32)tb->num, (uint32)(position >> 16));
+    ASSERT_EQ(espul_conto, model.misses) << i;
+    for (int w = 0; w < TB_CACHE_WAYS; w++)
+      for (uint64 s = 0; s < TB_CACHE_COUNT; s++)
+        ASSERT_EQ(CACHE_INFO[w][s], model.key[w][s]) << "way " << w << " slot " << s << " after " << i;
+  }
+  // beyond the last position nothing is read
+  EXPECT_EQ(tot_valu(qr, qr->pro), 0);
+  EXPECT_EQ(espul_conto, model.misses);
+  Printed([] { SetTotalBaseCache(2); });
+  EXPECT_EQ(WayHolding(Key(qr, 0)), -1);
+}
+
+// A king pair that starts inside a block and ends in the next loads both.
+TEST(FraskCache, KingPairAcrossTwoBlocks)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteExactDatabase(tree.Dir(), "P", MarkedValues("P"));
+  RegisterFrom(tree.root);
+  FraskTotalBase *p = Base("P");
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->PawnMult, 48u);
+  re_fetta(p, 1365);  // positions 65520 to 65567
+  EXPECT_EQ(espul_conto, 2u);
+  EXPECT_NE(WayHolding(Key(p, 65520)), -1);
+  EXPECT_NE(WayHolding(Key(p, 65567)), -1);
+  re_fetta(p, 1806);  // no such king pair
+  EXPECT_EQ(espul_conto, 2u);
+}
+
+// Each fault reads as "not known", leaves no key behind and harms no other
+// block; once the files are right again the same probe reads the value.
+TEST(FraskCache, FaultsReadAsNotKnown)
+{
+  struct Case
+  {
+    const char *what;
+    uint32 block_positions;
+    std::function<void(const std::string &data, const Bytes &good)> spoil;
+  } cases[] = {
+      {"data file gone", 65536, [](const std::string &data, const Bytes &) { remove(data.c_str()); }},
+      {"data file cut short", 65536,
+       [](const std::string &data, const Bytes &good) { EXPECT_EQ(truncate(data.c_str(), (off_t)good.size() - 10), 0); }},
+      {"primary index outside the block", 65536,
+       [](const std::string &data, const Bytes &) { WriteAt(data, 0, {0xff, 0xff, 0xff, 0x7f}); }},
+      {"Huffman stream longer than the block", 65536,
+       [](const std::string &data, const Bytes &) { WriteAt(data, 4, {0xff, 0xff, 0xff, 0x7f}); }},
+      {"block of a group outside the group", FRASK_GROUP_POSITIONS,
+       [](const std::string &data, const Bytes &) { WriteAt(data, 4, {0xff, 0xff, 0, 0}); }},
+      {"block of a group starting past the group", FRASK_GROUP_POSITIONS,
+       [](const std::string &data, const Bytes &) { WriteAt(data, 0, {0xff, 0xff, 0xff, 0xff}); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    FreshLayer();
+    TempTree tree;
+    WriteExactDatabase(tree.Dir(), "Q", MarkedValues("Q"), c.block_positions);
+    WriteExactDatabase(tree.Dir(), "q", MarkedValues("q"));
+    RegisterFrom(tree.root);
+    FraskTotalBase *tb = Base("Q"), *other = Base("q");
+    ASSERT_TRUE(tb && other);
+    const std::string data = tree.root + "/COMP.Q";
+    uint8 *bytes;
+    uint64 length;
+    ASSERT_TRUE(FraskReadFile(data.c_str(), &bytes, &length));
+    const Bytes good(bytes, bytes + length);
+    free(bytes);
+
+    c.spoil(data, good);
+    EXPECT_EQ(tot_valu(tb, 1000), 0);
+    EXPECT_EQ(WayHolding(Key(tb, 1000)), -1);
+    EXPECT_EQ(tot_valu(other, 1000), Marked(1000));
+    EXPECT_EQ(tot_valu(tb, 1001), 0);  // tried again, refused again
+    EXPECT_EQ(espul_conto, 3u);
+
+    if (tb->Fdata)  // read the mended file afresh
+      fclose(tb->Fdata), tb->Fdata = nullptr;
+    WriteFile(data, good);
+    EXPECT_EQ(tot_valu(tb, 1000), Marked(1000));
+    EXPECT_NE(WayHolding(Key(tb, 1000)), -1);
+  }
+}
+
+// Blocks start beyond 2^32 and 2^33 bytes into a data file: their 64-bit
+// offsets are read right on the 32-bit build too.
+TEST(FraskCache, BlocksPastFourGigabytes)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::string name = "QRNN";  // 58212 blocks, 160000 bytes apart
+  const uint64 blocks = MaterialBlocks(name), length = 160000;
+  std::vector<uint32> offsets;
+  for (uint64 i = 0; i <= blocks; i++)
+    offsets.push_back((uint32)(i * length));
+  WriteFile(tree.Dir() + "/iCOMP." + name, IndexFile(offsets));
+  const std::string data = tree.root + "/COMP." + name;
+  WriteSparseFile(data, blocks * length);
+  const uint64 far[] = {(1ULL << 32) / length + 3, (2ULL << 32) / length + 7, blocks - 1};
+  for (uint64 g : far)
+  {
+    Bytes values(65536);
+    for (size_t i = 0; i < values.size(); i++)
+      values[i] = Marked(g * 65536 + i);
+    WriteAt(data, g * length, EncodeBlock(values, 5));
+  }
+  ASSERT_EQ(RegisterFrom(tree.root).find("failed"), std::string::npos);
+  FraskTotalBase *tb = Base(name.c_str());
+  ASSERT_TRUE(tb);
+  for (uint64 g : far)
+    for (uint64 position : {g * 65536, g * 65536 + 40000, std::min(g * 65536 + 65535, tb->pro - 1)})
+      EXPECT_EQ(tot_valu(tb, position), Marked(position)) << g;
+  EXPECT_EQ(tot_valu(tb, 5 * 65536), 0);  // a block of zero bytes holds nothing
+}
+
+// At most 63 data files are open: opening a 64th first closes every one.
+TEST(FraskCache, SixtyFourthDataFileClosesTheOthers)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::string letters = "QRBNqrbn";
+  std::map<std::string, uint8> value;
+  for (size_t a = 0; a < letters.size() && value.size() < 64; a++)
+    value[letters.substr(a, 1)] = 0;
+  for (size_t a = 0; a < letters.size(); a++)
+    for (size_t b = a; b < letters.size(); b++)
+      value[letters.substr(a, 1) + letters[b]] = 0;
+  for (size_t a = 0; a < letters.size() && value.size() < 64; a++)
+    for (size_t b = a; b < letters.size() && value.size() < 64; b++)
+      value[letters.substr(a, 1) + letters[b] + letters[b]] = 0;
+  ASSERT_EQ(value.size(), 64u);
+  uint8 next = 3;
+  for (auto &[name, v] : value)
+  {
+    v = next++;
+    WriteConstantDatabase(tree.Dir(), name, v);
+  }
+  RegisterFrom(tree.root);
+  ASSERT_EQ(NUM_TOTAL_BASES, 64);
+  for (int i = 0; i < 64; i++)
+  {
+    FraskTotalBase *tb = &TABLE_TOTAL_BASES[i];
+    ASSERT_EQ(tot_valu(tb, tb->pro / 2), value[tb->string]) << tb->string;
+    int open = 0;
+    for (int j = 0; j < 64; j++)
+      open += TABLE_TOTAL_BASES[j].Fdata != nullptr;
+    EXPECT_EQ(open, i < 63 ? i + 1 : 1) << i;
+    EXPECT_EQ(fc, i < 63 ? i + 1 : 1) << i;
+  }
+  EXPECT_NE(TABLE_TOTAL_BASES[63].Fdata, nullptr);
+}
