@@ -59,12 +59,6 @@ inline void SMP_BAD_HISTORY(typePOS *POSITION, uint32_t m, SPLITPUNKT *sp)
   PenalizeQuietMove(POSITION, m, sp->depth, sp->alpha.load(relaxed));
 }
 
-template <int W> inline int PVChild(typePOS *POSITION, int ALPHA, int BETA, int depth, int check)
-{
-  if constexpr (W) return PVNodeWhite(POSITION, ALPHA, BETA, depth, check);
-  else return PVNodeBlack(POSITION, ALPHA, BETA, depth, check);
-}
-
 // The PV loop: each move is scouted by a cut node at the alpha read when it
 // was taken, and searched again with the full window when it beats it.
 template <int W> void PVNodeSMP(typePOS *POSITION)
@@ -106,7 +100,7 @@ template <int W> void PVNodeSMP(typePOS *POSITION)
       continue;
     }
     // 5.
-    v = -PVChild<!W>(POSITION, -beta, -alpha, nd, check);
+    v = -NodeOf<!W>::PV(POSITION, -beta, -alpha, nd, check);
     UndoMove<W>(POSITION, m);
     if (Stopped(POSITION))
       return;

@@ -13,6 +13,13 @@ extern const uint64_t FileArray[8], RankArray[8];
 #define DARK 0xaa55aa55aa55aa55ULL
 #define NOTa 0xfefefefefefefefeULL
 #define NOTh 0x7f7f7f7f7f7f7f7fULL
+
+// Every square that W's pawns attack: both forward diagonals, and a pawn on
+// an edge file attacks one square only (nothing wraps round the board).
+template <int W> inline uint64_t PawnAttackSet(uint64_t pawns)
+{
+  return Side<W>::Shift(pawns & NOTa, W ? 7 : 9) | Side<W>::Shift(pawns & NOTh, W ? 9 : 7);
+}
 #define Ranks2to6 0xffffffffff00ULL
 #define Ranks2to6NOTa 0xfefefefefe00ULL
 #define Ranks2to6NOTab 0xfcfcfcfcfc00ULL

@@ -128,8 +128,6 @@ inline bool ReadPawnRecord(typePOS *POSITION, typePawnEval *PAWN_INFO)
   return check == key;
 }
 
-// the pawn-structure score pair of the record
-inline int32_t PawnScore(const typePawnEval *PAWN_INFO) { return (int32_t)PAWN_INFO->SCORE; }
 // the number of files holding a pawn of colour W
 template <int W> inline int PawnFileCount(const typePawnEval *PAWN_INFO)
 {
@@ -164,9 +162,6 @@ template <int W> inline void AdjustPositionalGain(typePOS *POSITION, uint32 move
 
 // ---- kings and pawns
 
-inline uint64 WhitePawnAttacks(uint64 P) { return ((P & ~FileArray[FA]) << 7) | ((P & ~FileArray[FH]) << 9); }
-inline uint64 BlackPawnAttacks(uint64 P) { return ((P & ~FileArray[FA]) >> 9) | ((P & ~FileArray[FH]) >> 7); }
-
 // The king on k stands on the square s or next to it.
 inline bool KingOnOrNext(int k, int s) { return k == s || (AttK[k] & SqSet[s]); }
 
@@ -198,6 +193,32 @@ template <int P> inline int RaceLeader(const typePOS *POSITION, uint8 passed_fil
     }
   }
   return leader;
+}
+
+// A kings-and-pawns value v (White's view) that favours side L, with W to
+// move: 0 when L has no pawn, or only rook pawns with the defending king on
+// or next to their promotion square; with a single pawn the bit-bases'
+// verdict, looked up from the strong side's view (a Black pawn turned by
+// half a turn). Otherwise v stands.
+template <int L, int W>
+inline int LeaderVerdict(const typePOS *POSITION, int v, bool one_pawn, int static_end)
+{
+  typedef Side<L> S;
+  const uint64 P = POSITION->bitboard[S::P];
+  if (!P)
+    return 0;
+  const int strong = L ? POSITION->wKsq : POSITION->bKsq, weak = L ? POSITION->bKsq : POSITION->wKsq;
+  if ((!(P & ~FileArray[FH]) && KingOnOrNext(weak, S::Rel(H8))) ||
+      (!(P & ~FileArray[FA]) && KingOnOrNext(weak, S::Rel(A8))))
+    v = 0;
+  if (one_pawn)
+  {
+    const int turn = L ? 0 : 63;  // s ^ 63 is 63 - s
+    const int s = BSF(P) ^ turn;
+    const int lead = 250 + 75 * RANK(s) + (L ? static_end : -static_end);
+    v = KingPawnWins(L == W ? VombeWTM : VombeBTM, strong ^ turn, weak ^ turn, s) ? (L ? lead : -lead) : 0;
+  }
+  return v;
 }
 
 // Kings and pawns only (W to move): the pawn structure's endgame half, the
@@ -233,8 +254,8 @@ template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, 
       v -= 150 + 50 * BL;
   }
   // 5., 7. attack maps of pawns and kings
-  DYN->wAtt = WhitePawnAttacks(wP) | AttK[wK];
-  DYN->bAtt = BlackPawnAttacks(bP) | AttK[bK];
+  DYN->wAtt = PawnAttackSet<WHITE>(wP) | AttK[wK];
+  DYN->bAtt = PawnAttackSet<BLACK>(bP) | AttK[bK];
   DYN->bKcheck = AttPw[bK] & wP;
   DYN->wKcheck = AttPb[wK] & bP;
   if (AttK[wK] & SqSet[bK])
@@ -245,36 +266,9 @@ template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, 
   // 8. the sure draws, and the single pawn looked up
   const bool one_pawn = (DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN;
   if (v > 0)
-  {
-    if (!wP)
-      v = 0;
-    else
-    {
-      if ((!(wP & ~FileArray[FH]) && KingOnOrNext(bK, H8)) || (!(wP & ~FileArray[FA]) && KingOnOrNext(bK, A8)))
-        v = 0;
-      if (one_pawn)
-      {
-        const int s = BSF(wP);
-        v = KingPawnWins(W ? VombeWTM : VombeBTM, wK, bK, s) ? 250 + 75 * RANK(s) + static_end : 0;
-      }
-    }
-  }
+    v = LeaderVerdict<WHITE, W>(POSITION, v, one_pawn, static_end);
   else if (v < 0)
-  {
-    if (!bP)
-      v = 0;
-    else
-    {
-      if ((!(bP & ~FileArray[FH]) && KingOnOrNext(wK, H1)) || (!(bP & ~FileArray[FA]) && KingOnOrNext(wK, A1)))
-        v = 0;
-      if (one_pawn)
-      {
-        // turned by half a turn, Black's pawn becomes the strong side's
-        const int s = 63 - BSF(bP);
-        v = KingPawnWins(W ? VombeBTM : VombeWTM, 63 - bK, 63 - wK, s) ? static_end - 250 - 75 * RANK(s) : 0;
-      }
-    }
-  }
+    v = LeaderVerdict<BLACK, W>(POSITION, v, one_pawn, static_end);
   // 9.
   DYN->Value = W ? v : -v;
 }
@@ -305,11 +299,6 @@ template <int W> struct View : Side<W>
   static int Farthest(uint64 b) { return W ? BSR(b) : BSF(b); }
   static int RelRank(int s) { return W ? RANK(s) : 7 - RANK(s); }
   static constexpr uint64 OutpostZone = W ? OUTPOST_ZONE_WHITE : OUTPOST_ZONE_BLACK;
-  // both forward diagonals; a pawn on an edge file attacks one square only
-  static uint64 PawnAttacks(uint64 pawns)
-  {
-    return Side<W>::Shift(pawns & NOTa, W ? 7 : 9) | Side<W>::Shift(pawns & NOTh, W ? 9 : 7);
-  }
   // the squares from which a pawn of colour W attacks s
   static uint64 PawnAttackersOf(int s) { return W ? AttPw[s] : AttPb[s]; }
 };
@@ -360,7 +349,7 @@ template <int W> inline void PawnMaps(typePOS *POSITION, typeEvalSets &E)
   using S = Side<W>;
   typeDYNAMIC *DYN = POSITION->DYN;
   const uint64 pawns = POSITION->bitboard[S::P];
-  E.Patt[W] = View<W>::PawnAttacks(pawns);
+  E.Patt[W] = PawnAttackSet<W>(pawns);
   E.Katt[W] = AttK[S::KingSq(POSITION)];
   S::Att(DYN) = E.Patt[W];
   S::OppKcheck(DYN) = pawns & View<W>::PawnAttackersOf(S::OppKingSq(POSITION));
@@ -951,7 +940,7 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
 
   // 7. full evaluation: pawn structure and king shelter plus the piece squares
   RefreshPawnInfo(POSITION, &PAWN_INFO, pawnCurrent);
-  uint32 Value = (uint32)PawnScore(&PAWN_INFO) + DYN->STATIC;
+  uint32 Value = PAWN_INFO.SCORE + DYN->STATIC;
   typeEvalSets E;
   Value += PieceTerms(POSITION, E, &PAWN_INFO);       // 7.1-7.5 pawns, pieces, kings; the attack maps
   Value += KingTerms(POSITION, E, &PAWN_INFO);        // 7.6

@@ -13,24 +13,12 @@ uint8_t VombeWTM[KING_PAWN_BYTES], VombeBTM[KING_PAWN_BYTES];
 
 namespace
 {
-constexpr uint64_t NOT_FILE_A = 0xfefefefefefefefeULL, NOT_FILE_H = 0x7f7f7f7f7f7f7f7fULL;
-
 // The squares from which a king reaches a square of b in one step.
 inline uint64_t KingSpread(uint64_t b)
 {
-  const uint64_t side = ((b << 1) & NOT_FILE_A) | ((b >> 1) & NOT_FILE_H);
+  const uint64_t side = ((b << 1) & NOTa) | ((b >> 1) & NOTh);
   const uint64_t row = b | side;
   return side | (row << 8) | (row >> 8);
-}
-
-inline uint64_t PawnAttacks(int p)
-{
-  uint64_t a = 0;
-  if (FILE(p) > FA)
-    a |= SqSet[p + 7];
-  if (FILE(p) < FH)
-    a |= SqSet[p + 9];
-  return a;
 }
 
 // A queen or rook on t, the strong king the only other man on the board (the
@@ -78,7 +66,7 @@ uint64_t WonWTM[64][64], WonBTM[64][64];
 // further up being final.
 void SolvePawnSquare(int p)
 {
-  const uint64_t pa = PawnAttacks(p);
+  const uint64_t pa = AttPb[p];  // where the pawn on p attacks
   uint64_t legalW[64], legalB[64], allowed[64], pawn_wins[64];
   for (int wk = 0; wk < 64; wk++)
   {

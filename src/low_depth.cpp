@@ -10,22 +10,6 @@
 
 namespace
 {
-// Stop, fifty moves, repetition and the ply-stack guard. True when settled.
-inline bool LowDepthDraws(typePOS *POSITION, int *value)
-{
-  if (Stopped(POSITION) || DrawByRule(POSITION))
-  {
-    *value = 0;
-    return true;
-  }
-  if (SearchTooDeep(POSITION))
-  {
-    *value = POSITION->DYN->Value;
-    return true;
-  }
-  return false;
-}
-
 // The child of a move that gives no check: the quiescence search once the
 // depth is spent, else the low-depth search of the other side.
 template <int W> inline int QuietChild(typePOS *POSITION, int VALUE, int d)
@@ -59,7 +43,7 @@ template <int W> int LowDepth(typePOS *POSITION, int VALUE, int depth)
   if (Value + 1125 < VALUE)
     return VALUE - 1;
   // 4.
-  if (LowDepthDraws(POSITION, &v))
+  if (SettledByRule(POSITION, &v))
     return v;
   // 5.
   const uint64_t key = DYN->HASH;
@@ -224,14 +208,13 @@ template <int W> int LowDepth(typePOS *POSITION, int VALUE, int depth)
 
 template <int W> int LowDepthCheck(typePOS *POSITION, int VALUE, int depth)
 {
-  typeMoveList LIST[MOVE_LIST_SIZE];
   uint32_t trans_move = 0;
   int v;
 
   // 1.
   if (BoundBeyondMate(VALUE, &v))
     return v;
-  if (LowDepthDraws(POSITION, &v))
+  if (SettledByRule(POSITION, &v))
     return v;
   // 2.
   const uint64_t key = POSITION->DYN->HASH;
@@ -245,21 +228,11 @@ template <int W> int LowDepthCheck(typePOS *POSITION, int VALUE, int depth)
   int cnt = 0;
 
   // 4.-5. the hash move, then the evasions without it
-  LIST[0].move = trans_move;
-  LIST[1].move = 0;
-  bool evasions = false;
-  for (typeMoveList *p = LIST;;)
+  typeCheckMoves moves;
+  StartCheckMoves(&moves, trans_move);
+  uint32_t entry;
+  while ((entry = NextCheckMove<W, true>(POSITION, &moves)) != 0)
   {
-    if (!p->move)
-    {
-      if (evasions)
-        break;
-      OrderedEvasions<W, true>(POSITION, LIST + 1, trans_move, HASH_MOVE_DROPPED);
-      evasions = true;
-      p = LIST + 1;
-      continue;
-    }
-    const uint32_t entry = (p++)->move;
     const uint32_t move = MOVE_CODE(entry);
     // 6.
     if (TakesBackOwnMove(POSITION, move, VALUE))

@@ -45,11 +45,6 @@ template <int W> inline int RelativeRank(int s) { return W ? RANK(s) : 7 - RANK(
 template <int W> inline uint64 FrontDiagonal(int s) { return W ? AttPb[s] : AttPw[s]; }
 // squares diagonally behind s (from where W's pawns defend s), clipped
 template <int W> inline uint64 BackDiagonal(int s) { return W ? AttPw[s] : AttPb[s]; }
-// every square that W's pawns attack
-template <int W> inline uint64 PawnAttacks(uint64 pawns)
-{
-  return W ? ((pawns & NOTa) << 7) | ((pawns & NOTh) << 9) : ((pawns & NOTa) >> 9) | ((pawns & NOTh) >> 7);
-}
 // rank r and all ranks in front of it, from W's view
 template <int W> inline uint64 RankAndAhead(int r) { return W ? NotInFrontB[r] : NotInFrontW[r]; }
 // rank r and all ranks behind it, from W's view
@@ -271,7 +266,7 @@ template <int W> sint32 KingAndCastling(const typePOS *POSITION)
   const uint64 enemy = POSITION->bitboard[S::OppP];
   const int ownK = W ? POSITION->wKsq : POSITION->bKsq;
   sint32 v = 0;
-  if (enemy & AttK[ownK] & ~PawnAttacks<1 - W>(enemy))
+  if (enemy & AttK[ownK] & ~PawnAttackSet<1 - W>(enemy))
     v += KingNextToUndefendedPawn;
   if (POSITION->DYN->oo & S::OwnCastleShort)
     v += CastlingRight;

@@ -6,21 +6,10 @@
 // null move, no futility pruning and no reduction here; instead the node
 // deepens internally when it lacks a good hash move and tests the hash move
 // for singularity.
-#include "Quindalor.h"
+#include "zero_window.h"
 
 namespace
 {
-template <int W> inline uint32_t PickNext(typePOS *POSITION, typeNEXT *NextMove)
-{
-  if constexpr (W) return NextWhite(POSITION, NextMove); else return NextBlack(POSITION, NextMove);
-}
-
-template <int W> inline int PVNodeOf(typePOS *POSITION, int ALPHA, int BETA, int depth, int check)
-{
-  if constexpr (W) return PVNodeWhite(POSITION, ALPHA, BETA, depth, check);
-  else return PVNodeBlack(POSITION, ALPHA, BETA, depth, check);
-}
-
 template <int W> inline int PVQsearchOf(typePOS *POSITION, int ALPHA, int BETA, int depth, int check)
 {
   if constexpr (W)
@@ -33,26 +22,12 @@ template <int W> inline int PVQsearchOf(typePOS *POSITION, int ALPHA, int BETA, 
 // colour): the low-depth search below 8 half-plies, the cut node above.
 template <int W> inline int ScoutChild(typePOS *POSITION, int VALUE, int d, bool check)
 {
-  if constexpr (W)
-  {
-    if (d <= 7)
-      return check ? LowDepthBlackCheck(POSITION, VALUE, d) : LowDepthBlack(POSITION, VALUE, d);
-    return check ? CutNodeBlackCheck(POSITION, VALUE, d) : CutNodeBlack(POSITION, VALUE, d);
-  }
-  else
-  {
-    if (d <= 7)
-      return check ? LowDepthWhiteCheck(POSITION, VALUE, d) : LowDepthWhite(POSITION, VALUE, d);
-    return check ? CutNodeWhiteCheck(POSITION, VALUE, d) : CutNodeWhite(POSITION, VALUE, d);
-  }
+  return check ? CheckAtDepth<!W, NODE_CUT>(POSITION, VALUE, d) : SearchAtDepth<!W, NODE_CUT>(POSITION, VALUE, d);
 }
 
 template <int W> inline int ExcludeOf(typePOS *POSITION, int VALUE, int depth, uint32_t move, int check)
 {
-  if constexpr (W)
-    return check ? ExcludeWhiteCheck(POSITION, VALUE, depth, move) : ExcludeWhite(POSITION, VALUE, depth, move);
-  else
-    return check ? ExcludeBlackCheck(POSITION, VALUE, depth, move) : ExcludeBlack(POSITION, VALUE, depth, move);
+  return check ? NodeOf<W>::ExcludeCheck(POSITION, VALUE, depth, move) : NodeOf<W>::Exclude(POSITION, VALUE, depth, move);
 }
 
 template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, int check)
@@ -93,7 +68,7 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
   {
     if (depth >= 10)
     {
-      v = PVNode<W>(POSITION, L, U, depth - 8, check);
+      v = NodeOf<W>::PV(POSITION, L, U, depth - 8, check);
       if (Stopped(POSITION))
         return 0;
       if (v > L)
@@ -105,7 +80,7 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
         // would grow exponentially with the depth.
         if (trans_move)
         {
-          v = PVNode<W>(POSITION, L, U, depth - 4, check);
+          v = NodeOf<W>::PV(POSITION, L, U, depth - 4, check);
           if (Stopped(POSITION))
             return 0;
         }
@@ -113,7 +88,7 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
     }
     else
     {
-      v = PVNode<W>(POSITION, L, U, depth - 4, check);
+      v = NodeOf<W>::PV(POSITION, L, U, depth - 4, check);
       if (Stopped(POSITION))
         return 0;
     }
@@ -122,13 +97,13 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
   }
   else if (trans_move && depth >= 10 && depth > found.hash_depth + 8)
   {
-    v = PVNode<W>(POSITION, L, U, depth - 8, check);
+    v = NodeOf<W>::PV(POSITION, L, U, depth - 8, check);
     if (Stopped(POSITION))
       return 0;
     if (v > L)
     {
       trans_move = HandBack(POSITION);
-      v = PVNode<W>(POSITION, L, U, depth - 4, check);
+      v = NodeOf<W>::PV(POSITION, L, U, depth - 4, check);
       if (Stopped(POSITION))
         return 0;
       if (v > L)
@@ -168,7 +143,7 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
     {
       // 9.2
       const int g = GivesCheck<W>(POSITION);
-      v = -PVNodeOf<!W>(POSITION, -BETA, -ALPHA, depth - 10, g);
+      v = -NodeOf<!W>::PV(POSITION, -BETA, -ALPHA, depth - 10, g);
       UndoMove<W>(POSITION, trans_move);
       if (Stopped(POSITION))
         return 0;
@@ -218,7 +193,7 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
     }
 
     // 10.2
-    move = PickNext<W>(POSITION, &NextMove);
+    move = NodeOf<W>::Next(POSITION, &NextMove);
     if (!move)
       break;
     move = MOVE_CODE(move);
@@ -248,12 +223,12 @@ template <int W> int PVNode(typePOS *POSITION, int ALPHA, int BETA, int depth, i
       const int d = ClampDepth(depth - 2 + (E > SINGULAR ? E : SINGULAR));
       const int g = GivesCheck<W>(POSITION);
       if (d <= 1 || move == trans_move)
-        v = -PVNodeOf<!W>(POSITION, -BETA, -ALPHA, d, g);
+        v = -NodeOf<!W>::PV(POSITION, -BETA, -ALPHA, d, g);
       else
       {
         v = -ScoutChild<W>(POSITION, -ALPHA, d, g);
         if (v > ALPHA)
-          v = -PVNodeOf<!W>(POSITION, -BETA, -ALPHA, d, g);
+          v = -NodeOf<!W>::PV(POSITION, -BETA, -ALPHA, d, g);
       }
     }
 

@@ -42,16 +42,8 @@ inline bool QsearchEntry(typePOS *POSITION, int VALUE, int *value, uint32_t *tra
   if (BoundBeyondMate(VALUE, value))
     return true;
   // 2.
-  if (Stopped(POSITION) || DrawByRule(POSITION))
-  {
-    *value = 0;
+  if (SettledByRule(POSITION, value))
     return true;
-  }
-  if (SearchTooDeep(POSITION))
-  {
-    *value = POSITION->DYN->Value;
-    return true;
-  }
   // 3.
   return ProbeQuiescence(POSITION, VALUE, value, trans_move);
 }

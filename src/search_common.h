@@ -391,6 +391,42 @@ inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans
   return (int)(end - list);
 }
 
+// The moves of an in-check zero-window routine: the hash move first (0 if
+// there is none), and only once it has been searched every evasion, ordered
+// behind it with the hash move dropped. The list lives in the node's frame.
+typedef struct
+{
+  typeMoveList LIST[MOVE_LIST_SIZE];
+  typeMoveList *next;
+  uint32_t trans_move;
+  bool generated;
+} typeCheckMoves;
+
+inline void StartCheckMoves(typeCheckMoves *M, uint32_t trans_move)
+{
+  M->LIST[0].move = trans_move;
+  M->LIST[1].move = 0;
+  M->next = M->LIST;
+  M->trans_move = trans_move;
+  M->generated = false;
+}
+
+// The next entry (play its low 15 bits), 0 when the list is over.
+template <int W, bool KEEP_MARKER = false> inline uint32_t NextCheckMove(typePOS *POSITION, typeCheckMoves *M)
+{
+  if (!M->next->move)
+  {
+    if (M->generated)
+      return 0;
+    OrderedEvasions<W, KEEP_MARKER>(POSITION, M->LIST + 1, M->trans_move, HASH_MOVE_DROPPED);
+    M->generated = true;
+    M->next = M->LIST + 1;
+    if (!M->next->move)
+      return 0;
+  }
+  return (M->next++)->move;
+}
+
 // ---------------------------------------------------------------- move lists of the quiescence searches
 
 // Single-pass selection: the greatest remaining entry (unsigned) from the
@@ -619,15 +655,11 @@ inline bool BoundBeyondMate(int VALUE, int *value)
 
 // ---------------------------------------------------------------- entry of the zero-window nodes
 
-// The common entry of the cut, all and exclusion nodes and their Check
-// twins, in its order: bound clamps, hand-back slot cleared, stop, fifty
-// moves, repetition, and the ply-stack guard. True when the node is settled,
-// its result in *value.
-inline bool ZeroWindowEntry(typePOS *POSITION, int VALUE, int *value)
+// Stop, fifty moves, repetition (a draw scores 0), and the ply-stack guard
+// (the node answers its static value). True when the node is settled, its
+// result in *value.
+inline bool SettledByRule(typePOS *POSITION, int *value)
 {
-  if (BoundBeyondMate(VALUE, value))
-    return true;
-  HandBack(POSITION) = 0;
   if (Stopped(POSITION) || DrawByRule(POSITION))
   {
     *value = 0;
@@ -639,4 +671,16 @@ inline bool ZeroWindowEntry(typePOS *POSITION, int VALUE, int *value)
     return true;
   }
   return false;
+}
+
+// The common entry of the cut, all and exclusion nodes and their Check
+// twins, in its order: bound clamps, hand-back slot cleared, stop, fifty
+// moves, repetition, and the ply-stack guard. True when the node is settled,
+// its result in *value.
+inline bool ZeroWindowEntry(typePOS *POSITION, int VALUE, int *value)
+{
+  if (BoundBeyondMate(VALUE, value))
+    return true;
+  HandBack(POSITION) = 0;
+  return SettledByRule(POSITION, value);
 }

@@ -20,6 +20,10 @@ enum { NODE_CUT, NODE_ALL, NODE_EXCLUDE };
 // searched, not the parent's).
 template <int W> struct NodeOf
 {
+  static int PV(typePOS *P, int A, int B, int d, int check)
+  {
+    return W ? PVNodeWhite(P, A, B, d, check) : PVNodeBlack(P, A, B, d, check);
+  }
   static int Cut(typePOS *P, int V, int d) { return W ? CutNodeWhite(P, V, d) : CutNodeBlack(P, V, d); }
   static int CutCheck(typePOS *P, int V, int d) { return W ? CutNodeWhiteCheck(P, V, d) : CutNodeBlackCheck(P, V, d); }
   static int All(typePOS *P, int V, int d) { return W ? AllNodeWhite(P, V, d) : AllNodeBlack(P, V, d); }
@@ -411,7 +415,6 @@ template <int W, int KIND> int ZeroWindowNode(typePOS *POSITION, int VALUE, int 
 template <int W, int KIND> int ZeroWindowCheck(typePOS *POSITION, int VALUE, int depth, uint32_t MOVE)
 {
   typedef ZeroWindowRules<KIND> R;
-  typeMoveList LIST[MOVE_LIST_SIZE];
   typeProbe found;
   int v;
 
@@ -445,22 +448,13 @@ template <int W, int KIND> int ZeroWindowCheck(typePOS *POSITION, int VALUE, int
   }
 
   // 5. the hash move, then the evasions (without it) once it is searched
-  LIST[0].move = trans_move;
-  LIST[1].move = 0;
-  bool evasions = false;
+  typeCheckMoves moves;
+  StartCheckMoves(&moves, trans_move);
   const int B = KIND == NODE_CUT && depth > 8 ? BSR(depth - 7) : 0;
-  for (typeMoveList *p = LIST;;)
+  uint32_t entry;
+  while ((entry = NextCheckMove<W>(POSITION, &moves)) != 0)
   {
-    if (!p->move)
-    {
-      if (evasions)
-        break;
-      OrderedEvasions<W>(POSITION, LIST + 1, trans_move, HASH_MOVE_DROPPED);
-      evasions = true;
-      p = LIST + 1;
-      continue;
-    }
-    const uint32_t move = MOVE_CODE((p++)->move);
+    const uint32_t move = MOVE_CODE(entry);
     if (KIND == NODE_EXCLUDE && move == MOVE)
       continue;
 

@@ -514,20 +514,7 @@ TEST(PawnHash, SharedByThreadsWithEveryStoreInOneSlot)
     value[i] = POS.DYN->Value;
     for (int t = 0; t < THREADS; t++)
     {
-      typePOS *P = &records[t][i];
-      std::memcpy(P->sq, POS.sq, sizeof POS.sq);
-      std::memcpy(P->bitboard, POS.bitboard, sizeof POS.bitboard);
-      P->OccupiedBW = POS.OccupiedBW;
-      P->OccupiedL90 = POS.OccupiedL90;
-      P->OccupiedL45 = POS.OccupiedL45;
-      P->OccupiedR45 = POS.OccupiedR45;
-      P->wtm = POS.wtm;
-      P->wKsq = POS.wKsq;
-      P->bKsq = POS.bKsq;
-      P->cpu = (uint64)t;
-      P->DYN_ROOT = plies[t][i];
-      P->DYN = plies[t][i] + 1;
-      *P->DYN = *POS.DYN;
+      CopyForThread(&records[t][i], POS, t, plies[t][i]);
     }
   }
   const int savedSize = PawnHashSize;
