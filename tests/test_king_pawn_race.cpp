@@ -66,6 +66,7 @@ TEST(KingPawnRace, PassedPawnsThatCannotBeCaught)
       {"h-pawns, the king on g7", "8/6k1/8/7P/7P/8/8/6K1 w - - 0 1", 0, DRAWN},
       {"h-pawns, the king on g8", "6k1/8/8/7P/7P/8/5K2/8 w - - 0 1", 0, DRAWN},
       {"h-pawns, the king on f7 is too far", "8/5k2/8/7P/7P/8/8/6K1 w - - 0 1", 0},
+      {"h-pawns, the king on h6 is not next to h8", "8/8/7k/7P/7P/8/8/6K1 w - - 0 1", 0},
       {"h- and g-pawns, the king on h8", "7k/8/8/7P/6P1/8/8/6K1 w - - 0 1", 0},
   };
   for (const Case &c : cases)
