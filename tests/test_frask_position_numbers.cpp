@@ -63,6 +63,11 @@ const NumberCase CASES[] = {
     // N g5 -> b5 = 33: choose(33, 2) + 12 = 540;
     // 432 x 8257536 + (47 x 64 + 61) x 2016 + 540
     {"qrnn", "e4", "h1", false, {{'Q', "a6"}, {'R', "c8"}, {'N', "d2"}, {'N', "g5"}}, 3573443196ULL},
+    // four slots of 64, the last two of equal size as well: kings b6/g3,
+    // file mirror to g6/b3 and the reflection to f7/c2, pair 281;
+    // Q a8 -> h8 = 63, R c1 -> a6 = 40, B e6 -> f4 = 29, N h6 -> f1 = 5:
+    // 281 x 64^4 + ((63 x 64 + 40) x 64 + 29) x 64 + 5
+    {"QRBN", "b6", "g3", true, {{'Q', "a8"}, {'R', "c1"}, {'B', "e6"}, {'N', "h6"}}, 4731078469ULL},
     // pawns: 1806 king pairs of 48 x 48 positions. The other king on files
     // a to d: no symmetry, kings g2/d6 pair 1308; P f5 = 37 - 8 = 29,
     // p b4 = 25 - 8 = 17 (the list has the Black pawn first):
@@ -102,10 +107,10 @@ TEST(FraskPositionNumbers, HandComputedNumbers)
 {
   FreshLayer();
   TempTree tree;
-  for (const char *name : {"QR", "qr", "Qr", "Rq", "NN", "nn", "QRNN", "qrnn", "Pp"})
+  for (const char *name : {"QR", "qr", "Qr", "Rq", "NN", "nn", "QRNN", "qrnn", "QRBN", "Pp"})
     WriteEmptyDatabase(tree.root, name);
   RegisterFrom(tree.root);
-  ASSERT_EQ(NUM_TOTAL_BASES, 9);
+  ASSERT_EQ(NUM_TOTAL_BASES, 10);
   for (const NumberCase &c : CASES)
   {
     SCOPED_TRACE(std::string(c.database) + " K" + c.wK + " k" + c.bK + (c.wtm ? " w" : " b"));
