@@ -40,7 +40,10 @@ const GuardCase ONE_MOVE[] = {{LAST - 1, 0, 1}, {LAST, 0, 0}, {1, LAST - 1, 1}, 
 // one, for none
 const GuardCase TWO_MOVES[] = {{LAST - 2, 0, 1}, {LAST - 1, 0, 0}, {1, LAST - 2, 1}, {1, LAST - 1, 0}};
 
-std::string Trace(const GuardCase &c) { return "ply " + std::to_string(c.ply) + " history " + std::to_string(c.history); }
+std::string Trace(const GuardCase &c)
+{
+  return "ply " + std::to_string(c.ply) + " history " + std::to_string(c.history);
+}
 }  // namespace
 
 TEST(FraskProbeGuards, WinDrawLossProbe)

@@ -166,12 +166,15 @@ bool Attacks(char letter, int from, int target, uint64 occupied)
   case 'n': return abs(df * dr) == 2;
   case 'B':
   case 'b':
+  {
     if (abs(df) != abs(dr) || df == 0)
       return false;
-    for (int s = from + (dr > 0 ? 8 : -8) + (df > 0 ? 1 : -1); s != target; s += (dr > 0 ? 8 : -8) + (df > 0 ? 1 : -1))
+    const int step = (dr > 0 ? 8 : -8) + (df > 0 ? 1 : -1);
+    for (int s = from + step; s != target; s += step)
       if ((occupied >> s) & 1)
         return false;
     return true;
+  }
   }
   return false;
 }
