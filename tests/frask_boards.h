@@ -1,0 +1,48 @@
+// Positions for the database tests, placed man by man on named squares.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+struct PlacedMan
+{
+  char letter;  // FEN letter
+  int square;
+};
+
+inline int SquareOf(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+// The FEN of the men, with no castling or en-passant right.
+inline std::string FenOf(const std::vector<PlacedMan> &men, bool white_to_move)
+{
+  char board[64];
+  for (char &c : board)
+    c = 0;
+  for (const PlacedMan &m : men)
+    board[m.square] = m.letter;
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--)
+  {
+    int empty = 0;
+    for (int file = 0; file < 8; file++)
+    {
+      const char c = board[8 * rank + file];
+      if (!c)
+      {
+        empty++;
+        continue;
+      }
+      if (empty)
+        fen += (char)('0' + empty);
+      empty = 0;
+      fen += c;
+    }
+    if (empty)
+      fen += (char)('0' + empty);
+    if (rank)
+      fen += '/';
+  }
+  return fen + (white_to_move ? " w" : " b") + " - - 0 1";
+}
