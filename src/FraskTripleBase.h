@@ -39,7 +39,10 @@ extern uint8 nMUNE[64], alfMUNE[64], bipedMUNE[64], nepedMUNE[64], BLOCKED_MUNE[
 extern const uint8 NX[4][2];
 
 // ---- loading and registry (FraskTriple_iniz) ----
-void load_triple(const char *fnin, const char *DIR);
+// prefix: "TRIPLE." or the spelling the scan found; the file is opened
+// under it.
+extern const char TRIPLE_PREFIX[];
+void load_triple(const char *fnin, const char *DIR, const char *prefix = TRIPLE_PREFIX);
 void frask_triple_utilita(FraskTripleBase *triple, const char *iNOME);
 void INIT_TRIPLE_BASE();
 void CleanupTriple();
