@@ -17,7 +17,7 @@ typedef struct
   int *ind;       // block index: first position x 4 + code of the starting state
   int prop_ind;   // bytes per block
   uint8 w[4];     // value code of run states 1 to 3; w[2] = 0: every position is w[1]
-  uint8 wi[4];    // state of a value code
+  uint8 wi[4];    // state of a value code (none for the unused third code of a two-valued table)
   sint8 p[4];     // database code of each slot
   int cnt;        // positions
   int index;      // number of the last block-index entry

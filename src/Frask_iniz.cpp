@@ -3,7 +3,9 @@
 // A material is named by up to four letters, White men in upper case first,
 // then Black men in lower case ("Qr": king and queen against king and rook);
 // the letters are the database's slots 0 to 3. File names may also spell it
-// with the kings ("KQKR") or with colour marks ("kwqbr", tables only).
+// with the kings ("KQKR") or with colour marks ("kwqbr", tables only). A
+// name that, converted, holds anything but material letters and "0", or
+// whose identical men do not stand side by side, is no material: refused.
 //
 // A database enters the registry only after its index file has been read
 // and checked against its data file, so a broken file of a material never
