@@ -8,9 +8,11 @@
 // SEND; its file-failure lines are plain buffered prints.
 #pragma once
 
+#include "Frask_decomp.h"
 #include "Quindalor.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 // ---- database piece codes ----
 // The board codes, except that a bishop is one code whatever its square
@@ -37,6 +39,9 @@ inline bool IsPawnUnit(int code) { return code == dbWP || code == dbBP || code =
 // Piece code and squares counted of a material letter; 0 and 1 for any other
 // character (an empty slot).
 int FraskLetterCode(char c);
+// True when a converted material name is made only of material letters and
+// "0", and identical men among its first four stand next to each other.
+bool FraskMaterialName(const char *name);
 uint64 FraskLetterSquares(char c);
 uint64 Choose(uint64 n, int k);
 
@@ -68,6 +73,7 @@ typedef struct
   uint32 supp_indice[MAX_OFFSET_WRAPS];  // blocks where the offsets wrap past 2^32
   char DIR_NOME[FRASK_PATH_SIZE];        // directory of the index file, with "/"
   char string[32];                       // internal-form material name
+  char FILE_NOME[FRASK_NAME_SIZE + 8];   // index-file name as the scan found it
   uint32 indici_count;  // offsets read: every block has its start and its end
 } FraskTotalBase;
 
@@ -89,7 +95,8 @@ void RegisterFraskTotalBases();
 void LoadFraskTripleBases();
 void GetTotalBase(const char *A);
 void GetTripleBase(const char *A);
-int STAT(const char *path);
+// The file status of path, into *st when asked: 0 when the file exists.
+int STAT(const char *path, struct stat *st = nullptr);
 // Writes the pieces, one after another, into out; false (out then empty)
 // when they do not fit in size bytes.
 bool FraskJoin(char *out, size_t size, const char *a, const char *b = "", const char *c = "",
@@ -97,7 +104,18 @@ bool FraskJoin(char *out, size_t size, const char *a, const char *b = "", const 
 // Reads a whole file into memory: false when it cannot be opened or read.
 // *bytes is malloc'ed (free it), *length its size.
 bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length);
-uint32 ReadLE32(const uint8 *b);
+// Opens path for binary reading when it is a regular file, never waiting
+// (a named pipe would wait for a writer); null otherwise.
+FILE *FraskOpenRegular(const char *path);
+uint64 FraskFileSize(FILE *f);
+// The text with every byte below 32 shown as "?", cut to fit size: names
+// from a directory listing go into protocol lines only this way.
+void FraskPrintable(char *out, size_t size, const char *text);
+// Prints a file-failure line, "<line> <path>", with the path of the pieces
+// a to d in printable form.
+void FraskFileFailure(const char *line, const char *a, const char *b = "", const char *c = "",
+                      const char *d = "");
+bool FraskNameHasControl(const char *name);
 uint16 ReadLE16(const uint8 *b);
 
 // ---- block cache (Frask_cache) ----
@@ -135,7 +153,9 @@ void re_fetta(FraskTotalBase *tb, int rf);
 void un_windows(char *NOME);
 void un_windows_triple(char *A);
 int nome_canonico(char *A, uint8 *simm);
-int FraskTotal_registro(const char *nome, const char *DIRECTORY);
+// prefix: the index-file prefix the scan found the name with (by default
+// COMPRESSA_PREFISSO); the files are opened under that prefix and name.
+int FraskTotal_registro(const char *nome, const char *DIRECTORY, const char *prefix = nullptr);
 void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY);
 int FraskTotal_scop(const char *NOME);
 void FraskTotal_sott(const char *NOME);

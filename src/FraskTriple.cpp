@@ -78,6 +78,14 @@ int BlockOf(const FraskTripleBase *triple, int i)
   }
   return low;
 }
+
+// The value code of a run state; 0 (not known) for the unused third state of
+// a two-valued table, which a sound file never reaches.
+int StateValue(const FraskTripleBase *triple, int state)
+{
+  const int code = triple->w[state];
+  return triple->wi[code] == state ? code : 0;
+}
 }  // namespace
 
 void READY_TRIPLE_BASE()
@@ -157,7 +165,7 @@ int FraskTriple_valu(const FraskTripleBase *triple, int i)
     else
     {
       if (n == 0)
-        return triple->w[other];
+        return StateValue(triple, other);
       n -= 1;
     }
     sint64 length = c & 31;
@@ -172,7 +180,7 @@ int FraskTriple_valu(const FraskTripleBase *triple, int i)
     n -= length;
   }
   // 4.
-  return triple->w[state];
+  return StateValue(triple, state);
 }
 
 int triple_opera(typePOS *POSITION, int *r)
@@ -181,8 +189,10 @@ int triple_opera(typePOS *POSITION, int *r)
   int tb = 0, ind = 0;
   if (!ProbeBlockedPairs(POSITION, [&](type_PiSq *PiSq) { return TRIPLE_opera(PiSq, &tb, &ind) != 0; }))
     return 0;
-  // 4.
-  const FraskTripleBase *triple = &TABLE_TRIPLE_BASES[tb];
-  *r = 2 - (triple->w[2] == 0 ? triple->w[1] : FraskTriple_valu(triple, ind));
+  // 4. a value code of 1 to 3 becomes +1 to -1; 0 is not known
+  const int code = FraskTriple_valu(&TABLE_TRIPLE_BASES[tb], ind);
+  if (!code)
+    return 0;
+  *r = 2 - code;
   return 1;
 }

@@ -17,7 +17,7 @@ typedef struct
   int *ind;       // block index: first position x 4 + code of the starting state
   int prop_ind;   // bytes per block
   uint8 w[4];     // value code of run states 1 to 3; w[2] = 0: every position is w[1]
-  uint8 wi[4];    // state of a value code
+  uint8 wi[4];    // state of a value code (none for the unused third code of a two-valued table)
   sint8 p[4];     // database code of each slot
   int cnt;        // positions
   int index;      // number of the last block-index entry
@@ -39,7 +39,10 @@ extern uint8 nMUNE[64], alfMUNE[64], bipedMUNE[64], nepedMUNE[64], BLOCKED_MUNE[
 extern const uint8 NX[4][2];
 
 // ---- loading and registry (FraskTriple_iniz) ----
-void load_triple(const char *fnin, const char *DIR);
+// prefix: "TRIPLE." or the spelling the scan found; the file is opened
+// under it.
+extern const char TRIPLE_PREFIX[];
+void load_triple(const char *fnin, const char *DIR, const char *prefix = TRIPLE_PREFIX);
 void frask_triple_utilita(FraskTripleBase *triple, const char *iNOME);
 void INIT_TRIPLE_BASE();
 void CleanupTriple();

@@ -6,9 +6,9 @@
 //   4: run-data bytes, 8: positions, 12: bytes per block
 //  16: block index, 4 bytes a block: first position x 4 + starting code
 //      then the run data, block after block
-// The file is outside input: it is checked whole before its table is
-// registered, so a probe only ever meets a table whose every block, index
-// entry and value code is sound.
+// The file is outside input: its header and block index are checked before
+// its run data is read, and the whole table before it is registered, so a
+// probe only ever meets a table whose every block and index entry is sound.
 #include "FraskTripleBase.h"
 
 #include <climits>
@@ -22,19 +22,38 @@ uint64 bytesTRIPLE, indTRIPLE, indTRIPLEx;
 
 namespace
 {
-const char TRIPLE_PREFIX[] = "TRIPLE.";
 const int TRIPLE_HEADER = 16;
 
 bool IsValueCode(int c) { return c >= TRIPLE_WIN && c <= TRIPLE_LOSS; }
 
-// Name, slot codes and multipliers of a table from its material name.
-void TripleMaterial(FraskTripleBase *triple, const char *iNOME)
+// A colour-marked name: a king letter, then pairs of a colour letter and a
+// piece letter, each of which the conversion takes.
+bool ColourMarked(const char *name)
+{
+  const size_t L = strlen(name);
+  if (L % 2 == 0)
+    return false;
+  for (size_t i = 1; i < L; i += 2)
+    if (name[i] != 'w' && name[i] != 'b')
+      return false;
+  return true;
+}
+
+// Name, slot codes and multipliers of a table from its material name; false
+// when the name is no material.
+bool TripleMaterial(FraskTripleBase *triple, const char *iNOME)
 {
   // 1.
   char name[TRIPLE_NAME_SIZE] = {0};
   strncpy(name, iNOME, TRIPLE_NAME_SIZE - 1);
   if (name[0] == 'K' || name[0] == 'k')
+  {
+    if (!ColourMarked(name))
+      return false;
     un_windows_triple(name);
+  }
+  if (!FraskMaterialName(name))
+    return false;
   strcpy(triple->nome, name);
   for (size_t i = strlen(name); i < 4; i++)
     name[i] = 0;
@@ -56,6 +75,7 @@ void TripleMaterial(FraskTripleBase *triple, const char *iNOME)
   }
   else if (p[1] && p[1] == p[2])
     m[1] = (uint16)Choose(m[1], 2), m[2] = 1;
+  return true;
 }
 
 int &TripleEntry(const sint8 *p, int a, int b, int c) { return TRIPLE_BASE_TABLE[p[a]][p[b]][p[c]][p[3]]; }
@@ -80,31 +100,44 @@ void ReleaseTable(FraskTripleBase *triple)
   triple->ind = nullptr;
 }
 
-// Steps 4 to 9 of a load, on the file's bytes: false when the file is not a
-// sound table of its material.
-bool ReadTable(FraskTripleBase *triple, const uint8 *file, uint64 size)
+// Reads count bytes at the file's current position into into.
+bool ReadBytes(FILE *f, void *into, uint64 count)
+{
+  return count <= SIZE_MAX && fread(into, 1, (size_t)count, f) == (size_t)count;
+}
+
+// Steps 4 to 9 of a load: the header and the block index are read and
+// checked first, then the run data goes straight into the table. False
+// when the file is not a sound table of its material.
+bool ReadTable(FraskTripleBase *triple, FILE *f)
 {
   // 4. the value codes; a single-value table ends here
-  if (size < 3 || !IsValueCode(file[0]))
+  const uint64 size = FraskFileSize(f);
+  uint8 head[TRIPLE_HEADER];
+  if (size < 3 || !ReadBytes(f, head, size < TRIPLE_HEADER ? 3 : TRIPLE_HEADER) || !IsValueCode(head[0]))
     return false;
-  triple->w[1] = file[0];
-  triple->w[2] = file[1];
-  triple->w[3] = file[2];
+  triple->w[1] = head[0];
+  triple->w[2] = head[1];
+  triple->w[3] = head[2];
   if (triple->w[2] == 0)
   {
     triple->w[3] = 0;
     return true;
   }
+  // A two-valued table may leave the third code unused (0, or one of the
+  // other two): its state 3 then has no value, and a read that reaches it
+  // is not known (FraskTriple_valu).
   const uint8 *w = triple->w;
-  if (!IsValueCode(w[2]) || !IsValueCode(w[3]) || w[1] == w[2] || w[2] == w[3] || w[1] == w[3])
+  if (!IsValueCode(w[2]) || w[1] == w[2] || (w[3] != 0 && !IsValueCode(w[3])))
     return false;
   // 5.
   triple->wi[w[1]] = 1;
   triple->wi[w[2]] = 2;
-  triple->wi[w[3]] = 3;
+  if (w[3] != w[1] && w[3] != w[2])
+    triple->wi[w[3]] = 3;
   if (size < TRIPLE_HEADER)
     return false;
-  const uint64 by = ReadLE32(file + 4), cnt = ReadLE32(file + 8), PR = ReadLE16(file + 12);
+  const uint64 by = ReadLE32(head + 4), cnt = ReadLE32(head + 8), PR = ReadLE16(head + 12);
   // every index entry (position x 4 + code) and the index itself must fit an
   // int, and so must every position the material holds
   if (PR == 0 || cnt == 0 || cnt > (INT_MAX - 3) / 4 || by > INT_MAX || TriplePositions(triple) > INT_MAX)
@@ -120,13 +153,16 @@ bool ReadTable(FraskTripleBase *triple, const uint8 *file, uint64 size)
   triple->index = B < 2 ? 1 : (int)((2ULL << L) - 1);
   // 7. the block index: ascending first positions from 0, each block
   // starting in one of the three states
-  triple->ind = (int *)malloc(((size_t)triple->index + 1) * sizeof(int));
-  if (!triple->ind)
+  const uint64 index_bytes = ((uint64)triple->index + 1) * sizeof(int);
+  if (index_bytes > SIZE_MAX)
+    return false;
+  triple->ind = (int *)malloc((size_t)index_bytes);
+  if (!triple->ind || !ReadBytes(f, triple->ind, 4 * B))
     return false;
   uint64 previous = 0;
   for (uint64 j = 0; j < B; j++)
   {
-    const uint32 entry = ReadLE32(file + TRIPLE_HEADER + 4 * j);
+    const uint32 entry = ReadLE32((const uint8 *)&triple->ind[j]);
     const uint64 first = entry >> 2;
     if ((j == 0 && first != 0) || first < previous || first > cnt || !triple->wi[entry & 3])
       return false;
@@ -139,10 +175,11 @@ bool ReadTable(FraskTripleBase *triple, const uint8 *file, uint64 size)
   triple->prop_ind = (int)PR;
   triple->cnt = (int)cnt;
   triple->by = (int)by;
-  triple->data = (uint8 *)malloc(PR * B);
-  if (!triple->data)
+  if (PR * B > SIZE_MAX)
     return false;
-  memcpy(triple->data, file + TRIPLE_HEADER + 4 * B, PR * B);
+  triple->data = (uint8 *)malloc((size_t)(PR * B));
+  if (!triple->data || !ReadBytes(f, triple->data, PR * B))
+    return false;
   indTRIPLEx += B;
   bytesTRIPLE += by;
   indTRIPLE += (uint64)triple->index + 1;
@@ -164,38 +201,42 @@ uint64 TriplePositions(const FraskTripleBase *triple)
 
 void frask_triple_utilita(FraskTripleBase *triple, const char *iNOME)
 {
-  TripleMaterial(triple, iNOME);
-  TripleEnter(triple, NUM_TRIPLE_BASES);
+  if (TripleMaterial(triple, iNOME))
+    TripleEnter(triple, NUM_TRIPLE_BASES);
 }
 
-void load_triple(const char *fnin, const char *DIR)
+void load_triple(const char *fnin, const char *DIR, const char *prefix)
 {
   // 1.-2. the path of the name as found; a name longer than a record keeps,
-  // or a path that does not fit, is refused like a file that cannot be read
+  // one that is no material, or a path that does not fit, is refused like a
+  // file that cannot be read
   char path[2 * FRASK_PATH_SIZE];
-  if (strlen(fnin) >= TRIPLE_NAME_SIZE || !FraskJoin(path, sizeof path, DIR, "/", TRIPLE_PREFIX, fnin) ||
-      NUM_TRIPLE_BASES >= MAX_TRIPLE_BASES)
+  if (strlen(fnin) >= TRIPLE_NAME_SIZE || FraskNameHasControl(fnin) ||
+      !FraskJoin(path, sizeof path, DIR, "/", prefix, fnin) || NUM_TRIPLE_BASES >= MAX_TRIPLE_BASES)
   {
-    printf("No file %s/%s%.255s\n", DIR, TRIPLE_PREFIX, fnin);
+    FraskFileFailure("No file", DIR, "/", prefix, fnin);
     return;
   }
   // 3. the material; a table loaded later for the same material takes over
   //    its registry entries (the earlier one stays loaded until the release)
   FraskTripleBase *triple = &TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES];
   memset(triple, 0, sizeof *triple);
-  TripleMaterial(triple, fnin);
-  // 4.-9. the whole file, checked before it is registered
-  uint8 *file;
-  uint64 size;
-  const bool read = FraskReadFile(path, &file, &size);
-  if (!read || !ReadTable(triple, file, size))
+  if (!TripleMaterial(triple, fnin))
   {
-    printf("No file %s\n", path);
-    ReleaseTable(triple);
-    free(file);
+    FraskFileFailure("No file", path);
     return;
   }
-  free(file);
+  // 4.-9. the file, checked before it is registered
+  FILE *f = FraskOpenRegular(path);
+  const bool read = f && ReadTable(triple, f);
+  if (f)
+    fclose(f);
+  if (!read)
+  {
+    FraskFileFailure("No file", path);
+    ReleaseTable(triple);
+    return;
+  }
   TripleEnter(triple, NUM_TRIPLE_BASES);
   NUM_TRIPLE_BASES++;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 uint8 **TotalBaseCache[TB_CACHE_WAYS];
 uint64 *CACHE_INFO[TB_CACHE_WAYS];
@@ -22,8 +23,6 @@ uint8 *BLOCCO;
 namespace
 {
 const uint64 EMPTY_SLOT = 0xFFFFFFFF;
-// the Huffman decoder may look ahead past the end of a block's bytes
-const size_t BLOCK_BUFFER_SIZE = FRASK_MAX_COMPRESSED + 128;
 // a block group opens with the offset and length of each of its 16 blocks
 const uint32 GROUP_HEADER_BYTES = 16 * 8;
 // open data files at most, so that a 64th first closes every one
@@ -108,9 +107,9 @@ bool OpenDataFile(FraskTotalBase *tb)
     fc = 0;
   }
   char path[3 * FRASK_PATH_SIZE];
-  if (!FraskJoin(path, sizeof path, tb->DIR_NOME, COMPRESSA_PREFISSO + 1, tb->string))
+  if (!FraskJoin(path, sizeof path, tb->DIR_NOME, tb->FILE_NOME + 1))
     return false;
-  tb->Fdata = fopen(path, "rb");
+  tb->Fdata = FraskOpenRegular(path);
   if (!tb->Fdata)
     return false;
   fc++;
@@ -172,12 +171,19 @@ bool FillBlock(FraskTotalBase *tb, uint64 PositionCount, uint8 *block)
   memset(block + written, 0, BLOCK_BYTES - (uint32)written);
   return true;
 }
+
+// The machine's memory in megabytes; 0 when the system does not tell.
+uint64 PhysicalMegabytes()
+{
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && page_size > 0 ? ((uint64)pages * (uint64)page_size) >> 20 : 0;
+}
 }  // namespace
 
 void InitInitTotalBaseCache(uint64 mb)
 {
   if (!BLOCCO)
-    BLOCCO = (uint8 *)malloc(BLOCK_BUFFER_SIZE);
+    BLOCCO = (uint8 *)malloc(FRASK_MAX_COMPRESSED);
   ReleaseWays();
   espul_conto = 0;
   fc = 0;
@@ -187,9 +193,14 @@ void InitInitTotalBaseCache(uint64 mb)
 void SetTotalBaseCache(uint64 mb)
 {
   // a size of 0, or one past what the slot arithmetic can number, is taken
-  // as the start-up size; one the memory cannot hold is halved until it fits
+  // as the start-up size; one above the machine's memory is cut to it (an
+  // allocation rarely fails before its memory is touched), and one the
+  // memory still cannot hold is halved until it fits
   if (mb == 0 || mb >= 2 * MAX_TB_CACHE_MB)
     mb = 1;
+  const uint64 physical = PhysicalMegabytes();
+  if (physical && mb > physical)
+    mb = physical;
   uint64 P = 1;
   while (2 * P <= mb)
     P *= 2;

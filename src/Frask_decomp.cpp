@@ -8,7 +8,6 @@
 #include "Frask_decomp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,11 +34,6 @@ constexpr uint64_t RUN_CEILING = uint64_t(1) << 40;
 constexpr uint32_t ROOM_LIMIT = uint32_t(1) << 30;
 
 inline uint32_t Leaf(uint32_t length, uint8_t byte) { return length << 24 | byte; }
-
-inline uint32_t ReadLE32(const uint8_t *p)
-{
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // One entry of a stored code table.
 struct CodeEntry
@@ -240,7 +234,7 @@ bool DecodeBuffer(const uint8_t *A, uint32_t lun, uint8_t *out, uint32_t want)
 int huffman_annul(const uint8_t *I, uint32_t lun, uint8_t *O, uint32_t room)
 {
   // 1. The header and the table entries; a code longer than the decoder
-  //    reads ends the program.
+  //    reads is refused like every other corrupt stream.
   if (lun < HUFFMAN_HEADER)
     return BLOCK_REFUSED;
   const uint32_t n = ReadLE32(I);
@@ -248,19 +242,14 @@ int huffman_annul(const uint8_t *I, uint32_t lun, uint8_t *O, uint32_t room)
   if (HUFFMAN_HEADER + 2 * uint32_t(s) > lun)
     return BLOCK_REFUSED;
   CodeEntry codes[255];
-  bool empty_code = false;
+  bool bad_length = false;
   for (int i = 0; i < s; i++)
   {
     codes[i].byte = I[HUFFMAN_HEADER + 2 * i];
     codes[i].length = I[HUFFMAN_HEADER + 2 * i + 1];
-    if (codes[i].length > LONGEST_CODE)
-    {
-      std::printf("huffman_annul lun %d %d\n", i, codes[i].length);
-      std::exit(1);
-    }
-    empty_code |= codes[i].length == 0;
+    bad_length |= codes[i].length == 0 || codes[i].length > LONGEST_CODE;
   }
-  if (empty_code || n > std::min(room, ROOM_LIMIT))
+  if (bad_length || n > std::min(room, ROOM_LIMIT))
     return BLOCK_REFUSED;
 
   // 2. The codes, then the rest of their last byte is skipped.

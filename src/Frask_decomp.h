@@ -10,15 +10,20 @@
 //
 // Every routine that decodes refuses a corrupt stream: it returns
 // BLOCK_REFUSED and reads and writes nothing outside the buffers it is given
-// (its output buffer may then hold partial data). The one exception is a code
-// table with a code longer than 24 bits, which ends the program with status
-// 1 after "huffman_annul lun %d %d\n" on standard output. No routine writes
-// more than 2^30 bytes, so that every count fits its int result.
+// (its output buffer may then hold partial data); a code table with a code
+// longer than 24 bits is such a corruption. No routine writes more than 2^30
+// bytes, so that every count fits its int result.
 #pragma once
 
 #include <cstdint>
 
 constexpr int BLOCK_REFUSED = -1;
+
+// the little-endian 32-bit number at p; every file of the layer stores them so
+inline uint32_t ReadLE32(const uint8_t *p)
+{
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 // the value bytes of one full block, and the room of every block buffer
 constexpr uint32_t BLOCK_BYTES = 65536;
 

@@ -94,7 +94,7 @@ void LoadFraskTripleBases()
 namespace
 {
 const uint64 ROOT_EVAL_KEY_CHANGE = 0xfa73e65b089c41d2ULL;
-const int MOST_UNITS = 7;  // kings included, a blocked pair as one
+const int FIRST_UNITS_REFUSED = 7;  // kings included, a blocked pair as one
 
 // The value of a probing list's position; 0 when no database holds it.
 int ListValue(type_PiSq *PiSq)
@@ -275,7 +275,7 @@ int FraskFare(typePOS *POSITION)
   DYN->HASH ^= ROOT_EVAL_KEY_CHANGE;
   SEARCH_FRASK_BASES = DYN->exact == 0 ? 1 : 0;
   // 2.
-  if (POPCNT(POSITION->OccupiedBW) - BlockedPairs(POSITION) >= MOST_UNITS)
+  if (POPCNT(POSITION->OccupiedBW) - BlockedPairs(POSITION) >= FIRST_UNITS_REFUSED)
     return 0;
   // 3.
   int va, v;

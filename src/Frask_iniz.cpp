@@ -3,7 +3,9 @@
 // A material is named by up to four letters, White men in upper case first,
 // then Black men in lower case ("Qr": king and queen against king and rook);
 // the letters are the database's slots 0 to 3. File names may also spell it
-// with the kings ("KQKR") or with colour marks ("kwqbr", tables only).
+// with the kings ("KQKR") or with colour marks ("kwqbr", tables only). A
+// name that, converted, holds anything but material letters and "0", or
+// whose identical men do not stand side by side, is no material: refused.
 //
 // A database enters the registry only after its index file has been read
 // and checked against its data file, so a broken file of a material never
@@ -67,26 +69,25 @@ void CutToFourLetters(char *name)
 
 int &RegistryEntry(const int code[4]) { return TotalBaseTable[code[0]][code[1]][code[2]][code[3]]; }
 
-// Steps 1 to 7 of filling a record: the name, its Register line, the
-// directory, the slots and the sizes. False when the directory name does not
-// fit the record (the index file then cannot be named).
-bool FillRecord(FraskTotalBase *tb, char *NOME, const char *DIRECTORY)
+// Steps 2 to 7 of filling a record: the name, its Register line, the
+// directory, the file name as found (prefix and found), the slots and the
+// sizes. False when the directory or the file name does not fit the record
+// (the index file then cannot be named).
+bool FillRecord(FraskTotalBase *tb, char *NOME, const char *DIRECTORY, const char *prefix, const char *found)
 {
-  // 1.-2.
-  if (NOME[0] == 'K' || NOME[0] == 'k')
-    un_windows(NOME);
-  if (NOME[0] == '.')
-    return false;
+  // 2. (the caller has converted the name once)
   for (int i = 0; i < 4; i++)
     if (NOME[i] == '0')
       NOME[i] = 0;
   // 3.
-  SEND("info string Register FraskTotalBase #%d %s\n", NUM_TOTAL_BASES, NOME);
+  char shown[sizeof tb->string];
+  FraskPrintable(shown, sizeof shown, NOME);
+  SEND("info string Register FraskTotalBase #%d %s\n", NUM_TOTAL_BASES, shown);
   // 4.
   if (!FraskJoin(tb->DIR_NOME, sizeof tb->DIR_NOME, DIRECTORY, "/") ||
-      strlen(NOME) >= sizeof tb->string)
+      !FraskJoin(tb->FILE_NOME, sizeof tb->FILE_NOME, prefix, found) || strlen(NOME) >= sizeof tb->string)
   {
-    printf("FOPEN failed %s/%s%s\n", DIRECTORY, COMPRESSA_PREFISSO, NOME);
+    FraskFileFailure("FOPEN failed", DIRECTORY, "/", prefix, found);
     return false;
   }
   strcpy(tb->string, NOME);
@@ -151,12 +152,6 @@ void ReleaseRecord(FraskTotalBase *tb)
   tb->Fdata = nullptr;
 }
 
-uint64 FileSize(FILE *f)
-{
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (uint64)st.st_size : 0;
-}
-
 // Reads the index file into the record and checks it: its signature, that
 // its offsets are in the file and cover every block of the material, at most
 // eight wraps of the 32-bit offsets, and that every block lies inside the
@@ -164,18 +159,21 @@ uint64 FileSize(FILE *f)
 // went wrong.
 bool ReadIndexFile(FraskTotalBase *tb)
 {
+  // the data file's name is the index file's without its first character
   char path[3 * FRASK_PATH_SIZE], data_path[3 * FRASK_PATH_SIZE];
-  const bool named = FraskJoin(path, sizeof path, tb->DIR_NOME, COMPRESSA_PREFISSO, tb->string) &&
-                     FraskJoin(data_path, sizeof data_path, tb->DIR_NOME, COMPRESSA_PREFISSO + 1, tb->string);
+  const bool named = FraskJoin(path, sizeof path, tb->DIR_NOME, tb->FILE_NOME) &&
+                     FraskJoin(data_path, sizeof data_path, tb->DIR_NOME, tb->FILE_NOME + 1);
 
   // 6.
-  FILE *f = named ? fopen(path, "rb") : nullptr;
+  FILE *f = named ? FraskOpenRegular(path) : nullptr;
   if (!f)
   {
-    printf("FOPEN failed %s%s%s\n", tb->DIR_NOME, COMPRESSA_PREFISSO, tb->string);
+    FraskFileFailure("FOPEN failed", tb->DIR_NOME, tb->FILE_NOME);
     return false;
   }
-  // 7. the header, then the offsets
+  // 7. the header, then the offsets; a count whose bytes the file does not
+  // hold, or whose byte size a size_t cannot hold, is refused before any
+  // memory is taken
   uint8 head[16];
   bool ok = fread(head, 1, 16, f) == 16 && memcmp(head, INDEX_SIGNATURE, 4) == 0;
   if (ok)
@@ -185,11 +183,11 @@ bool ReadIndexFile(FraskTotalBase *tb)
       tb->BLOCCO_pro = FRASK_BLOCK_POSITIONS;
     const uint64 N = ReadLE32(head + 12);
     const uint64 blocks = (tb->pro + tb->BLOCCO_pro - 1) / tb->BLOCCO_pro;
-    ok = N >= blocks + 1 && 16 + 4 * N <= FileSize(f);
+    ok = N >= blocks + 1 && N <= SIZE_MAX / 4 && 16 + 4 * N <= FraskFileSize(f);
     if (ok)
     {
-      tb->indici = (uint32 *)malloc(4 * N);
-      ok = tb->indici && fread(tb->indici, 4, N, f) == N;
+      tb->indici = (uint32 *)malloc((size_t)N * 4);
+      ok = tb->indici && fread(tb->indici, 4, (size_t)N, f) == (size_t)N;
       if (ok)
         tb->indici_count = (uint32)N;
     }
@@ -197,7 +195,7 @@ bool ReadIndexFile(FraskTotalBase *tb)
   fclose(f);
   if (!ok)
   {
-    printf("DATA failed %s\n", path);
+    FraskFileFailure("DATA failed", path);
     return false;
   }
   for (uint32 j = 0; j < tb->indici_count; j++)
@@ -212,7 +210,7 @@ bool ReadIndexFile(FraskTotalBase *tb)
     {
       if (wraps == MAX_OFFSET_WRAPS)
       {
-        printf("DATA failed %s\n", path);
+        FraskFileFailure("DATA failed", path);
         return false;
       }
       tb->supp_indice[wraps++] = j;
@@ -221,9 +219,9 @@ bool ReadIndexFile(FraskTotalBase *tb)
   // 9. the data file
   tb->Fdata = nullptr;
   struct stat st;
-  if (STAT(data_path) != 0 || stat(data_path, &st) != 0 || !S_ISREG(st.st_mode))
+  if (STAT(data_path, &st) != 0 || !S_ISREG(st.st_mode))
   {
-    printf("STAT failed %s\n", data_path);
+    FraskFileFailure("STAT failed", data_path);
     return false;
   }
   for (uint32 g = 0; g + 1 < tb->indici_count; g++)
@@ -231,7 +229,7 @@ bool ReadIndexFile(FraskTotalBase *tb)
     const uint64 length = FraskTotalBlockLength(tb, g);
     if (length > FRASK_MAX_COMPRESSED || FraskTotalBlockStart(tb, g) + length > (uint64)st.st_size)
     {
-      printf("DATA failed %s\n", path);
+      FraskFileFailure("DATA failed", path);
       return false;
     }
   }
@@ -239,6 +237,24 @@ bool ReadIndexFile(FraskTotalBase *tb)
   return true;
 }
 }  // namespace
+
+bool FraskMaterialName(const char *name)
+{
+  int code[4] = {0, 0, 0, 0};
+  for (size_t i = 0; name[i]; i++)
+  {
+    if (name[i] != '0' && !strchr(MATERIAL_LETTERS, name[i]))
+      return false;
+    if (i < 4)
+      code[i] = FraskLetterCode(name[i]);
+  }
+  // a man that comes again after another one comes again too late
+  for (int i = 0; i < 4; i++)
+    for (int k = i + 2; k < 4; k++)
+      if (code[i] && code[i] == code[k] && code[i + 1] != code[i])
+        return false;
+  return true;
+}
 
 int FraskLetterCode(char c)
 {
@@ -352,25 +368,33 @@ void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY)
   NameCodes(NOME, code);
   if (NOME[0] == '.' || RegistryEntry(code) != -1)
     return;
-  if (FillRecord(tb, NOME, DIRECTORY))
+  if (FillRecord(tb, NOME, DIRECTORY, COMPRESSA_PREFISSO, NOME))
     EnterRecord(tb);
 }
 
-int FraskTotal_registro(const char *nome, const char *DIRECTORY)
+int FraskTotal_registro(const char *nome, const char *DIRECTORY, const char *prefix)
 {
   if (nome[0] == '.')
     return 0;
-  // 1. a name that does not fit its buffer is refused
+  if (!prefix)
+    prefix = COMPRESSA_PREFISSO;
+  // 1. a name that does not fit its buffer, or that is not a material, is
+  // refused
   char NOME[FRASK_NAME_SIZE];
-  if (strlen(nome) >= sizeof NOME)
+  bool sound = strlen(nome) < sizeof NOME && !FraskNameHasControl(nome);
+  if (sound)
   {
-    printf("FOPEN failed %s/%s%s\n", DIRECTORY, COMPRESSA_PREFISSO, nome);
+    memset(NOME, 0, sizeof NOME);
+    strcpy(NOME, nome);
+    if (NOME[0] == 'K' || NOME[0] == 'k')
+      un_windows(NOME);
+    sound = FraskMaterialName(NOME);
+  }
+  if (!sound)
+  {
+    FraskFileFailure("FOPEN failed", DIRECTORY, "/", prefix, nome);
     return 0;
   }
-  memset(NOME, 0, sizeof NOME);
-  strcpy(NOME, nome);
-  if (NOME[0] == 'K' || NOME[0] == 'k')
-    un_windows(NOME);
   // 2.
   CutToFourLetters(NOME);
   // 3.-4. the first file met of a material wins
@@ -380,14 +404,14 @@ int FraskTotal_registro(const char *nome, const char *DIRECTORY)
     return 0;
   if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES)
   {
-    printf("DATA failed %s/%s%s\n", DIRECTORY, COMPRESSA_PREFISSO, NOME);
+    FraskFileFailure("DATA failed", DIRECTORY, "/", prefix, NOME);
     return 0;
   }
   // 5. the record (a failed registration leaves its number free)
   FraskTotalBase *tb = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
   ReleaseRecord(tb);
   tb->TYPE = 5;
-  bool ok = FillRecord(tb, NOME, DIRECTORY);
+  bool ok = FillRecord(tb, NOME, DIRECTORY, prefix, nome);
   // 6.-9. the files, then the registry
   ok = ok && ReadIndexFile(tb);
   if (!ok)

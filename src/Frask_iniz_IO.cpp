@@ -4,17 +4,22 @@
 // A scan reads one directory, in the order its listing gives, and hands
 // every entry with a database prefix to the registration of its kind; every
 // other entry, "." and ".." included, is skipped. Names are bounded: what
-// does not fit a buffer is refused, never cut.
+// does not fit a buffer is refused, never cut. The registrations open each
+// file under the prefix the scan found it with.
 #include "FraskTripleBase.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+const char TRIPLE_PREFIX[] = "TRIPLE.";
 
 namespace
 {
-const char TRIPLE_PREFIX[] = "TRIPLE.", TRIPLE_PREFIX_LOWER[] = "triple.";
+const char TRIPLE_PREFIX_LOWER[] = "triple.";
 const char TOTAL_PREFIX_LOWER[] = "icomp.";
 
 bool StartsWith(const char *name, const char *prefix, size_t length)
@@ -26,11 +31,13 @@ bool StartsWith(const char *name, const char *prefix, size_t length)
 // report the directory.
 void ScanDirectory(const char *A, void (*take)(const char *name, const char *A))
 {
-  SEND("info string Reading directory %s\n", A);
+  char shown[FRASK_PATH_SIZE];
+  FraskPrintable(shown, sizeof shown, A);
+  SEND("info string Reading directory %s\n", shown);
   DIR *directory = opendir(A);
   if (!directory)
   {
-    SEND("info string Directory %s not found\n", A);
+    SEND("info string Directory %s not found\n", shown);
     return;
   }
   while (struct dirent *entry = readdir(directory))
@@ -41,15 +48,19 @@ void ScanDirectory(const char *A, void (*take)(const char *name, const char *A))
 void add_nome_total(const char *name, const char *A)
 {
   const size_t L = strlen(COMPRESSA_PREFISSO);
-  if (StartsWith(name, COMPRESSA_PREFISSO, L) || StartsWith(name, TOTAL_PREFIX_LOWER, L))
-    FraskTotal_registro(name + L, A);
+  if (StartsWith(name, COMPRESSA_PREFISSO, L))
+    FraskTotal_registro(name + L, A, COMPRESSA_PREFISSO);
+  else if (StartsWith(name, TOTAL_PREFIX_LOWER, L))
+    FraskTotal_registro(name + L, A, TOTAL_PREFIX_LOWER);
 }
 
 void add_nome_triple(const char *name, const char *A)
 {
   const size_t L = strlen(TRIPLE_PREFIX);
-  if (StartsWith(name, TRIPLE_PREFIX, L) || StartsWith(name, TRIPLE_PREFIX_LOWER, L))
-    load_triple(name + L, A);
+  if (StartsWith(name, TRIPLE_PREFIX, L))
+    load_triple(name + L, A, TRIPLE_PREFIX);
+  else if (StartsWith(name, TRIPLE_PREFIX_LOWER, L))
+    load_triple(name + L, A, TRIPLE_PREFIX_LOWER);
 }
 }  // namespace
 
@@ -57,10 +68,10 @@ void GetTotalBase(const char *A) { ScanDirectory(A, add_nome_total); }
 
 void GetTripleBase(const char *A) { ScanDirectory(A, add_nome_triple); }
 
-int STAT(const char *path)
+int STAT(const char *path, struct stat *st)
 {
-  struct stat st;
-  return stat(path, &st);
+  struct stat own;
+  return stat(path, st ? st : &own);
 }
 
 bool FraskJoin(char *out, size_t size, const char *a, const char *b, const char *c, const char *d)
@@ -75,20 +86,68 @@ bool FraskJoin(char *out, size_t size, const char *a, const char *b, const char 
   return true;
 }
 
+FILE *FraskOpenRegular(const char *path)
+{
+  // without O_NONBLOCK the open of a named pipe waits for a writer
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  struct stat st;
+  FILE *f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
+    f = fdopen(fd, "rb");
+  if (!f)
+    close(fd);
+  return f;
+}
+
+uint64 FraskFileSize(FILE *f)
+{
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && st.st_size > 0 ? (uint64)st.st_size : 0;
+}
+
+void FraskPrintable(char *out, size_t size, const char *text)
+{
+  if (!size)
+    return;
+  size_t n = 0;
+  for (; text[n] && n + 1 < size; n++)
+    out[n] = (unsigned char)text[n] < 32 ? '?' : text[n];
+  out[n] = 0;
+}
+
+void FraskFileFailure(const char *line, const char *a, const char *b, const char *c, const char *d)
+{
+  char path[4 * FRASK_PATH_SIZE];
+  snprintf(path, sizeof path, "%s%s%s%s", a, b, c, d);  // a longer path is shown cut
+  FraskPrintable(path, sizeof path, path);
+  printf("%s %s\n", line, path);
+}
+
+bool FraskNameHasControl(const char *name)
+{
+  for (; *name; name++)
+    if ((unsigned char)*name < 32)
+      return true;
+  return false;
+}
+
+uint16 ReadLE16(const uint8 *b) { return (uint16)(b[0] | b[1] << 8); }
+
 bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length)
 {
   *bytes = nullptr;
   *length = 0;
-  FILE *f = fopen(path, "rb");
+  FILE *f = FraskOpenRegular(path);
   if (!f)
     return false;
-  struct stat st;
-  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && (uint64)st.st_size < SIZE_MAX;
+  const uint64 size = FraskFileSize(f);
+  bool ok = size < SIZE_MAX;
   if (ok)
   {
-    const size_t size = (size_t)st.st_size;
-    *bytes = (uint8 *)malloc(size ? size : 1);
-    ok = *bytes && fread(*bytes, 1, size, f) == size;
+    *bytes = (uint8 *)malloc(size ? (size_t)size : 1);
+    ok = *bytes && fread(*bytes, 1, (size_t)size, f) == (size_t)size;
     *length = size;
   }
   fclose(f);
@@ -100,10 +159,3 @@ bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length)
   }
   return ok;
 }
-
-uint32 ReadLE32(const uint8 *b)
-{
-  return (uint32)b[0] | (uint32)b[1] << 8 | (uint32)b[2] << 16 | (uint32)b[3] << 24;
-}
-
-uint16 ReadLE16(const uint8 *b) { return (uint16)(b[0] | b[1] << 8); }

@@ -261,12 +261,12 @@ uint64 PieceIndex(const int code[4], const int square[4], const uint64 m[4])
   }
   else if (same(0, 2))
   {
-    x[0] = ThreeSame(x[0], x[1], x[2]);
+    x[0] = STESSO3[x[0]][x[1]][x[2]];
     x[1] = x[2] = 0;
   }
   else if (same(1, 3))
   {
-    x[1] = ThreeSame(x[1], x[2], x[3]);
+    x[1] = STESSO3[x[1]][x[2]][x[3]];
     x[2] = x[3] = 0;
   }
   else

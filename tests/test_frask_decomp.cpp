@@ -185,19 +185,18 @@ TEST(HuffmanStream, TwentyFourBitCodeThroughThreeLookups)
   EXPECT_TRUE(out == data);
 }
 
-TEST(HuffmanStreamDeathTest, CodeLongerThan24BitsEndsTheProgram)
+// A damaged database must never end the engine: a code longer than the
+// decoder reads is refused like any other corrupt stream, quietly, and so is
+// the block that holds it.
+TEST(HuffmanStream, CodeLongerThan24BitsIsRefused)
 {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Bytes stream = HuffmanStream({{'a', 1, 0}, {'b', 25, 1}, {'c', 2, 3}}, {'a', 'b'});
-  Bytes out(2);
-  // the message goes to standard output, which the child points at stderr
-  EXPECT_EXIT(
-      {
-        fflush(stdout);
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        huffman_annul(stream.data(), uint32_t(stream.size()), out.data(), 2);
-      },
-      testing::ExitedWithCode(1), "huffman_annul lun 1 25");
+  Bytes out(2), block(BLOCK_BYTES), type3 = stream;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(huffman_annul(stream.data(), uint32_t(stream.size()), out.data(), 2), BLOCK_REFUSED);
+  EXPECT_EQ(blocco_decompressa(block.data(), type3.data(), uint32_t(type3.size()), 3), BLOCK_REFUSED);
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // long_codes codes of 24 bits and short_codes of 12 bits, each with first 8

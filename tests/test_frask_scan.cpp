@@ -97,23 +97,37 @@ TEST(FraskScan, DirectoryBeforeItsSubdirectoriesAndFirstFileWins)
   EXPECT_EQ(NUM_TOTAL_BASES, 3);
 }
 
-// An entry found as "icomp." or in the file form is opened as "iCOMP."
-// with the internal-form name, whatever spelling the scan met.
-TEST(FraskScan, LowerCasePrefixAndFileFormOpenTheInternalName)
+namespace
+{
+// Renames the files of database from to to (both without their prefixes),
+// the data file's prefix spelt as the index file's without its "i".
+void RenameDatabase(const std::string &dir, const std::string &from, const std::string &index_prefix,
+                    const std::string &to)
+{
+  rename((dir + "/iCOMP." + from).c_str(), (dir + "/" + index_prefix + to).c_str());
+  rename((dir + "/COMP." + from).c_str(), (dir + "/" + index_prefix.substr(1) + to).c_str());
+}
+}  // namespace
+
+// An entry found as "icomp." or in the file form is opened under the name
+// the scan found; its data file is that name without its first character.
+TEST(FraskScan, LowerCasePrefixAndFileFormOpenTheNameFound)
 {
   FreshLayer();
   TempTree tree;
   WriteEmptyDatabase(tree.Dir(), "Rr");
-  rename((tree.root + "/iCOMP.Rr").c_str(), (tree.root + "/icomp.Rr").c_str());
-  WriteFile(tree.Dir("3") + "/iCOMP.KQKN", {});
+  RenameDatabase(tree.root, "Rr", "icomp.", "Rr");
+  WriteEmptyDatabase(tree.Dir("3"), "Qn");
+  RenameDatabase(tree.root + "/3", "Qn", "iCOMP.", "KQKN");
   const std::string out = Register(tree.root);
-  EXPECT_NE(out.find("info string Register FraskTotalBase #0 Rr\nFOPEN failed " + tree.root + "/iCOMP.Rr\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("info string Register FraskTotalBase #0 Qn\nFOPEN failed " + tree.root + "/3/iCOMP.Qn\n"),
-            std::string::npos)
-      << out;
-  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+  EXPECT_EQ(out.find("failed"), std::string::npos) << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 2);
+  EXPECT_EQ(Lookup("Rr"), 0);
+  EXPECT_EQ(Lookup("Qn"), 1);
+  EXPECT_STREQ(TABLE_TOTAL_BASES[1].string, "Qn");
+  // the data file is read under the name found too
+  EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[0], 0), 0);
+  EXPECT_NE(TABLE_TOTAL_BASES[0].Fdata, nullptr);
 }
 
 TEST(FraskScan, FileFailuresAreNeverRegistered)
@@ -188,11 +202,12 @@ TEST(FraskRegistry, RecordAndAllOrdersOfItsSlots)
   WriteEmptyDatabase(tree.Dir(), "QR");
   WriteEmptyDatabase(tree.Dir(), "NNN");
   WriteEmptyDatabase(tree.Dir(), "Pp");
+  RenameDatabase(tree.root, "Pp", "iCOMP.", "KPKP");
   Printed([&] {
     EXPECT_EQ(FraskTotal_registro("QR", tree.root.c_str()), 1);
     EXPECT_EQ(FraskTotal_registro("NNN", tree.root.c_str()), 1);
     EXPECT_EQ(FraskTotal_registro("KPKP", tree.root.c_str()), 1);  // the file form of Pp
-    EXPECT_EQ(FraskTotal_registro("Pp", tree.root.c_str()), 0);     // already there
+    EXPECT_EQ(FraskTotal_registro("Pp", tree.root.c_str()), 0);     // already there, no file opened
   });
   const FraskTotalBase &qr = TABLE_TOTAL_BASES[0], &nnn = TABLE_TOTAL_BASES[1], &pp = TABLE_TOTAL_BASES[2];
   EXPECT_STREQ(qr.string, "QR");

@@ -241,18 +241,18 @@ TEST(FraskTriple, LoadsRegistryAndReload)
   WriteSingle(tree.Dir() + "/TRIPLE.K", TRIPLE_DRAW);
   WriteSingle(tree.Dir() + "/TRIPLE.kwr", TRIPLE_WIN);
   WriteSingle(tree.Dir("2") + "/TRIPLE.R", TRIPLE_DRAW);  // the same material again: loaded later, it wins
-  WriteSingle(tree.Dir("2") + "/triple.Q", TRIPLE_WIN);   // opened as TRIPLE.Q, which is not there
+  WriteSingle(tree.Dir("2") + "/triple.Q", TRIPLE_WIN);   // opened under the name found
   WriteSingle(tree.Dir("3") + "/TRIPLE", TRIPLE_WIN);     // no dot: skipped
   WriteFile(tree.Dir("5") + "/TRIPLE.Qr", TripleFile(std::vector<uint8>(1000, 2), IDENTITY_CODES, 16));
   const std::string out = Load(tree.root);
-  const std::string summary = "info string 4 FraskTripleBases (1mb): 16 data 2+1 indici\n";
-  EXPECT_TRUE(Contains(out, "info string Reading directory " + tree.root + "/2\nNo file " + tree.root +
-                                "/2/TRIPLE.Q\n"))
-      << out;
+  const std::string summary = "info string 5 FraskTripleBases (1mb): 16 data 2+1 indici\n";
+  EXPECT_FALSE(Contains(out, "No file")) << out;
+  ASSERT_NE(cog_triple("Q"), nullptr);
+  EXPECT_EQ(cog_triple("Q")->w[1], TRIPLE_WIN);
   EXPECT_TRUE(Contains(out, "info string Reading directory " + tree.root + "/Z\ninfo string Directory " +
                                 tree.root + "/Z not found\n" + summary))
       << out;
-  EXPECT_EQ(NUM_TRIPLE_BASES, 4);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 5);
   const FraskTripleBase *r = cog_triple("R");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->w[1], TRIPLE_DRAW);  // the one in the subdirectory, loaded last
@@ -267,7 +267,7 @@ TEST(FraskTriple, LoadsRegistryAndReload)
   EXPECT_EQ((v >> 16) & 3, 1);
   // a reload releases the tables and counts afresh
   EXPECT_TRUE(Contains(Load(tree.root), summary));
-  EXPECT_EQ(NUM_TRIPLE_BASES, 4);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 5);
   Printed([] { CleanupTriple(); });
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
   EXPECT_EQ(cog_triple("Qr"), nullptr);

@@ -1,0 +1,280 @@
+// Endgame-database layer: files from anywhere. Names that are no material,
+// files that are no regular files, counts whose bytes wrap a 32-bit size,
+// names that would break a protocol line, huge files and cache sizes: each
+// is refused (or cut) without harm, and what is sound still loads.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frask_files.h"
+
+namespace
+{
+class FraskHostile : public testing::Test
+{
+protected:
+  void SetUp() override { FreshLayer(); }
+  void TearDown() override
+  {
+    FRASK_TOTAL_DIR[0] = FRASK_TRIPLE_DIR[0] = 0;
+    Printed([] { total_iniz(); });
+  }
+  TempTree tree;
+};
+
+std::string LoadTables(const std::string &dir)
+{
+  SetDirectory(FRASK_TRIPLE_DIR, dir);
+  return Printed([] { LoadFraskTripleBases(); });
+}
+
+bool Contains(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+// A table file: value codes, then by, cnt and PR, the block index and the
+// run data as given.
+Bytes TableBytes(uint8 w1, uint8 w2, uint8 w3, uint32 cnt, uint16 PR, const std::vector<uint32> &index,
+                 const Bytes &data)
+{
+  Bytes b = {w1, w2, w3, 0};
+  PutLE32(b, (uint32)(PR * index.size()));
+  PutLE32(b, cnt);
+  PutLE16(b, PR);
+  PutLE16(b, 0);
+  for (uint32 e : index)
+    PutLE32(b, e);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// The process ends (and the test with it) if f has not returned in time:
+// a scan that waits for ever must not hang the suite.
+template <class F> void WithinSeconds(unsigned seconds, F f)
+{
+  signal(SIGALRM, SIG_DFL);
+  alarm(seconds);
+  f();
+  alarm(0);
+}
+
+// Renames the two files of an exact-value database to a new material name.
+void RenameExact(const std::string &dir, const std::string &from, const std::string &to)
+{
+  rename((dir + "/iCOMP." + from).c_str(), (dir + "/iCOMP." + to).c_str());
+  rename((dir + "/COMP." + from).c_str(), (dir + "/COMP." + to).c_str());
+}
+}  // namespace
+
+// An index file that says 2^30 + 1 offsets: on a 32-bit build their bytes
+// wrap to 4, and the offsets were written far past a 4-byte buffer.
+TEST_F(FraskHostile, IndexCountWhoseBytesWrapASizeIsRefused)
+{
+  if (sizeof(size_t) > 4)
+    GTEST_SKIP() << "a 64-bit size holds the count's bytes";
+  const uint32 N = (1u << 30) + 1;
+  Bytes head = IndexFile({});
+  head[12] = (uint8)N, head[13] = (uint8)(N >> 8), head[14] = (uint8)(N >> 16), head[15] = (uint8)(N >> 24);
+  WriteSparseFile(tree.root + "/iCOMP.Q", 16 + 4 * (uint64)N);
+  WriteAt(tree.root + "/iCOMP.Q", 0, head);
+  WriteFile(tree.root + "/COMP.Q", {});
+  const std::string out = Printed([&] { FraskTotal_registro("Q", tree.root.c_str()); });
+  EXPECT_TRUE(Contains(out, "DATA failed " + tree.root + "/iCOMP.Q\n")) << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+}
+
+// A table of 2^29 + 1 blocks: its padded block index (2^30 entries of 4
+// bytes) does not fit a 32-bit size although its stored index does.
+TEST_F(FraskHostile, TableIndexWhoseBytesWrapASizeIsRefused)
+{
+  if (sizeof(size_t) > 4)
+    GTEST_SKIP() << "a 64-bit size holds the padded index";
+  const uint32 B = (1u << 29) + 1;
+  Bytes head = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 1000, 1, {0 * 4 + TRIPLE_WIN}, {});
+  head[4] = (uint8)B, head[5] = (uint8)(B >> 8), head[6] = (uint8)(B >> 16), head[7] = (uint8)(B >> 24);
+  WriteSparseFile(tree.root + "/TRIPLE.Q", 16 + 5 * (uint64)B);
+  WriteAt(tree.root + "/TRIPLE.Q", 0, head);
+  const std::string out = LoadTables(tree.root);
+  EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.Q\n")) << out;
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+}
+
+// Only names of material letters (and "0") whose identical men stand side by
+// side register; a backup copy of a database no longer shadows it.
+TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
+{
+  WriteConstantDatabase(tree.Dir(), "Q", 7);
+  RenameExact(tree.root, "Q", "Q~");  // met first, in the directory itself
+  WriteConstantDatabase(tree.Dir("3"), "Q", 1);
+  WriteEmptyDatabase(tree.Dir("4"), "QrQ");
+  WriteEmptyDatabase(tree.Dir("4"), "RRq");
+  std::string out = Printed([&] {
+    SetDirectory(FRASK_TOTAL_DIR, tree.root);
+    RegisterFraskTotalBases();
+  });
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP.Q~\n")) << out;
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/4/iCOMP.QrQ\n")) << out;
+  EXPECT_FALSE(Contains(out, "Register FraskTotalBase #0 Q~")) << out;
+  ASSERT_EQ(NUM_TOTAL_BASES, 2) << out;
+  const int q = FraskTotal_scop("Q");
+  ASSERT_GE(q, 0);
+  EXPECT_EQ(std::string(TABLE_TOTAL_BASES[q].DIR_NOME), tree.root + "/3/");
+  EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[q], 12345), 1);
+  EXPECT_GE(FraskTotal_scop("RRq"), 0);
+
+  const Bytes table = TableBytes(TRIPLE_DRAW, 0, 0, 0, 0, {}, {});
+  for (const char *name : {"Q~", "QrQ", "Q0Q", "kwqbrzz", "kwq", "RRq"})
+    WriteFile(tree.root + "/TRIPLE." + name, table);
+  out = LoadTables(tree.root);
+  for (const char *name : {"Q~", "QrQ", "Q0Q", "kwqbrzz"})
+    EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE." + name + "\n")) << name << "\n" << out;
+  EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
+  EXPECT_NE(cog_triple("Q"), nullptr);  // kwq
+  EXPECT_NE(cog_triple("RRq"), nullptr);
+  EXPECT_EQ(cog_triple("Qr"), nullptr);
+}
+
+// A named pipe with a database prefix is no file to read: the scans and the
+// data file opened on first need go on at once instead of waiting for a
+// writer.
+TEST_F(FraskHostile, NamedPipesAreNeverOpened)
+{
+  ASSERT_EQ(mkfifo((tree.root + "/iCOMP.Q").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((tree.root + "/TRIPLE.Q").c_str(), 0600), 0);
+  WriteEmptyDatabase(tree.Dir("3"), "R");
+  std::string out;
+  WithinSeconds(30, [&] {
+    out = Printed([&] { FraskTotal_registro("Q", tree.root.c_str()); });
+    out += LoadTables(tree.root);
+  });
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP.Q\n")) << out;
+  EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.Q\n")) << out;
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+
+  Printed([&] { EXPECT_EQ(FraskTotal_registro("R", (tree.root + "/3").c_str()), 1); });
+  const std::string data = tree.root + "/3/COMP.R";
+  ASSERT_EQ(remove(data.c_str()), 0);
+  ASSERT_EQ(mkfifo(data.c_str(), 0600), 0);
+  WithinSeconds(30, [&] { EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[0], 0), 0); });
+  EXPECT_EQ(TABLE_TOTAL_BASES[0].Fdata, nullptr);
+}
+
+// No byte below 32 reaches a protocol line: a file or directory named with
+// a newline and a command can never write that command as a line of its own.
+TEST_F(FraskHostile, NamesWithControlCharactersNeverBreakALine)
+{
+  const std::string dir = tree.root + "/d\nbestmove a2a3";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  for (const char *name : {"\nbestmove a2a3", "Q\nbestmove a2a3", "Q\n", "Q\x01"})
+  {
+    WriteFile(dir + "/iCOMP." + name, {});
+    WriteFile(dir + "/TRIPLE." + name, {});
+  }
+  WriteFile(dir + "/TRIPLE.kwqbr\n", TableBytes(TRIPLE_DRAW, 0, 0, 0, 0, {}, {}));
+  const std::string out = Printed([&] {
+    SetDirectory(FRASK_TOTAL_DIR, dir);
+    RegisterFraskTotalBases();
+  }) + LoadTables(dir);
+  size_t line_start = 0;
+  for (size_t i = 0; i < out.size(); i++)
+    if (out[i] == '\n')
+    {
+      EXPECT_NE(out.substr(line_start, 8), "bestmove") << out;
+      line_start = i + 1;
+    }
+    else
+      EXPECT_GE((unsigned char)out[i], 32u) << "at " << i << ":\n" << out;
+  const std::string shown = tree.root + "/d?bestmove a2a3";
+  EXPECT_TRUE(Contains(out, "info string Reading directory " + shown + "\n")) << out;
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + shown + "/iCOMP.Q?bestmove a2a3\n")) << out;
+  EXPECT_TRUE(Contains(out, "No file " + shown + "/TRIPLE.?bestmove a2a3\n")) << out;
+  EXPECT_TRUE(Contains(out, "No file " + shown + "/TRIPLE.kwqbr?\n")) << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+}
+
+// A table file is read by its header: one that states a byte of run data
+// loads that byte, however large the file.
+TEST_F(FraskHostile, TableFileIsReadByItsHeader)
+{
+  const std::string path = tree.root + "/TRIPLE.Q";
+  Bytes run;
+  PutRunRecord(run, false, 0, 29568);  // every position in state 2
+  const Bytes table = TableBytes(TRIPLE_WIN, TRIPLE_LOSS, TRIPLE_DRAW, 29568, (uint16)run.size(),
+                                 {0 * 4 + TRIPLE_WIN}, run);
+  WriteSparseFile(path, 1ULL << 40);  // a terabyte that holds nothing
+  WriteAt(path, 0, table);
+  const std::string out = LoadTables(tree.root);
+  EXPECT_FALSE(Contains(out, "No file")) << out;
+  ASSERT_NE(cog_triple("Q"), nullptr);
+  EXPECT_EQ(FraskTriple_valu(cog_triple("Q"), 29567), TRIPLE_LOSS);
+  EXPECT_EQ(bytesTRIPLE, run.size());
+}
+
+// A file-form name that converts twice ("KKkq": "kq", then "Q") can never
+// take over the registry entry of what its second conversion gives.
+TEST_F(FraskHostile, NameConvertedOnceOnly)
+{
+  WriteEmptyDatabase(tree.root, "Q");
+  Printed([&] { ASSERT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 1); });
+  const int q = TotalBaseTable[dbWQ][0][0][0];
+  std::string out = Printed([&] {
+    char name[FRASK_NAME_SIZE] = "KKkq";
+    FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str());
+    EXPECT_EQ(FraskTotal_registro("KKkq", tree.root.c_str()), 0);
+  });
+  EXPECT_EQ(TotalBaseTable[dbWQ][0][0][0], q) << out;
+  EXPECT_EQ(FraskTotal_scop("Q"), 0);
+}
+
+// The cache is never sized past the machine's memory: the request is cut to
+// it first, since an allocation rarely fails before its memory is touched.
+TEST_F(FraskHostile, CacheSizeIsCutToTheMachinesMemory)
+{
+  const uint64 physical = ((uint64)sysconf(_SC_PHYS_PAGES) * (uint64)sysconf(_SC_PAGESIZE)) >> 20;
+  uint64 above = 1;
+  while (above <= physical)
+    above *= 2;
+  if (above >= 2 * MAX_TB_CACHE_MB)
+    GTEST_SKIP() << "more memory than the cache can number";
+  const std::string out = Printed([&] { SetTotalBaseCache(above); });
+  uint64 P = 0;
+  ASSERT_EQ(sscanf(out.c_str(), "TotalBaseCache is %llumb", (unsigned long long *)&P), 1) << out;
+  EXPECT_LE(P, physical);
+  EXPECT_GT(2 * P, physical > 0 ? physical : 1);
+  EXPECT_EQ(TB_CACHE_COUNT, 4 * P);
+}
+
+// A two-valued table whose unused third code is 0, or repeats one of the
+// two, loads; a read that reaches the third state (which only a damaged
+// table does) is not known, and so is the probe that makes it.
+TEST_F(FraskHostile, TwoValuedTablesLoadAndTheirThirdStateIsNotKnown)
+{
+  Bytes sound, damaged;
+  PutRunRecord(sound, false, 0, 5);    // positions 0 to 4: state 2
+  PutRunRecord(sound, false, 0, 5);    // then state 1 again
+  PutRunRecord(damaged, false, 1, 29568);  // into state 3 from the start
+  for (const uint8 third : {(uint8)0, (uint8)TRIPLE_WIN})
+  {
+    SCOPED_TRACE(third);
+    FreshLayer();
+    TempTree files;
+    WriteFile(files.root + "/TRIPLE.R",
+              TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 10, (uint16)sound.size(), {0 * 4 + TRIPLE_WIN}, sound));
+    WriteFile(files.root + "/TRIPLE.Q", TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 29568, (uint16)damaged.size(),
+                                                   {0 * 4 + TRIPLE_WIN}, damaged));
+    const std::string out = LoadTables(files.root);
+    EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
+    const FraskTripleBase *r = cog_triple("R"), *q = cog_triple("Q");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < 10; i++)
+      EXPECT_EQ(FraskTriple_valu(r, i), i < 5 ? TRIPLE_DRAW : TRIPLE_WIN) << i;
+    EXPECT_EQ(FraskTriple_valu(q, 0), 0);
+    static typePOS POS;
+    static typeDYNAMIC PLIES[MAX_PLY_STACK];
+    ReadInto(&POS, PLIES, "8/8/8/3k4/8/8/1Q6/4K3 w - - 0 1");
+    int value = 99;
+    EXPECT_EQ(TRIPLE_VALUE(&POS, &value), 0);
+  }
+}
