@@ -195,30 +195,33 @@ template <int P> inline int RaceLeader(const typePOS *POSITION, uint8 passed_fil
   return leader;
 }
 
-// A kings-and-pawns value v (White's view) that favours side L, with W to
-// move: 0 when L has no pawn, or only rook pawns with the defending king on
-// or next to their promotion square; with a single pawn the bit-bases'
-// verdict, looked up from the strong side's view (a Black pawn turned by
-// half a turn). Otherwise v stands.
-template <int L, int W>
-inline int LeaderVerdict(const typePOS *POSITION, int v, bool one_pawn, int static_end)
+// A kings-and-pawns value v (White's view) that favours side L: 0 when L has
+// no pawn, or only rook pawns with the defending king on or next to their
+// promotion square. Otherwise v stands.
+template <int L> inline int LeaderVerdict(const typePOS *POSITION, int v)
 {
   typedef Side<L> S;
   const uint64 P = POSITION->bitboard[S::P];
   if (!P)
     return 0;
-  const int strong = L ? POSITION->wKsq : POSITION->bKsq, weak = L ? POSITION->bKsq : POSITION->wKsq;
+  const int weak = L ? POSITION->bKsq : POSITION->wKsq;
   if ((!(P & ~FileArray[FH]) && KingOnOrNext(weak, S::Rel(H8))) ||
       (!(P & ~FileArray[FA]) && KingOnOrNext(weak, S::Rel(A8))))
-    v = 0;
-  if (one_pawn)
-  {
-    const int turn = L ? 0 : 63;  // s ^ 63 is 63 - s
-    const int s = BSF(P) ^ turn;
-    const int lead = 250 + 75 * RANK(s) + (L ? static_end : -static_end);
-    v = KingPawnWins(L == W ? VombeWTM : VombeBTM, strong ^ turn, weak ^ turn, s) ? (L ? lead : -lead) : 0;
-  }
+    return 0;
   return v;
+}
+
+// King and pawn against king, the pawn side L's (W to move): the bit-bases'
+// exact verdict, looked up from the strong side's view (a Black pawn turned
+// by half a turn), White's view.
+template <int L, int W> inline int SinglePawnVerdict(const typePOS *POSITION, int static_end)
+{
+  typedef Side<L> S;
+  const int strong = L ? POSITION->wKsq : POSITION->bKsq, weak = L ? POSITION->bKsq : POSITION->wKsq;
+  const int turn = L ? 0 : 63;  // s ^ 63 is 63 - s
+  const int s = BSF(POSITION->bitboard[S::P]) ^ turn;
+  const int lead = 250 + 75 * RANK(s) + (L ? static_end : -static_end);
+  return KingPawnWins(L == W ? VombeWTM : VombeBTM, strong ^ turn, weak ^ turn, s) ? (L ? lead : -lead) : 0;
 }
 
 // Kings and pawns only (W to move): the pawn structure's endgame half, the
@@ -263,12 +266,14 @@ template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, 
     DYN->bKcheck |= SqSet[wK];
     DYN->wKcheck |= SqSet[bK];
   }
-  // 8. the sure draws, and the single pawn looked up
-  const bool one_pawn = (DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN;
-  if (v > 0)
-    v = LeaderVerdict<WHITE, W>(POSITION, v, one_pawn, static_end);
+  // 8. the single pawn looked up for its own side, whichever way the value
+  // leans (the verdict is exact); otherwise the sure draws of the leader
+  if ((DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN)
+    v = wP ? SinglePawnVerdict<WHITE, W>(POSITION, static_end) : SinglePawnVerdict<BLACK, W>(POSITION, static_end);
+  else if (v > 0)
+    v = LeaderVerdict<WHITE>(POSITION, v);
   else if (v < 0)
-    v = LeaderVerdict<BLACK, W>(POSITION, v, one_pawn, static_end);
+    v = LeaderVerdict<BLACK>(POSITION, v);
   // 9.
   DYN->Value = W ? v : -v;
 }
