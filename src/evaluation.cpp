@@ -7,6 +7,7 @@
 // turned to the side to move. The driver is written once over the side to
 // move W, which decides that turn, the lazy window and the learning step.
 #include "Quindalor.h"
+#include "colour_view.h"
 #include "evaluation_tables.h"
 
 std::atomic<uint64_t> EvalHash[EVAL_HASH_SIZE];
@@ -45,12 +46,13 @@ inline int Blend(int32_t pair, int phase)
 // ---- material
 
 // Whether colour W's men fit the material table: at most one queen, two
-// rooks, one bishop of each square colour, two knights and eight pawns.
+// rooks, one bishop of each square colour and two knights (a side never has
+// more than eight pawns: the position set-up refuses a ninth).
 template <int W> inline bool FitsTable(const uint64 *bitboard)
 {
   using S = Side<W>;
   return POPCNT(bitboard[S::Q]) <= 1 && POPCNT(bitboard[S::R]) <= 2 && POPCNT(bitboard[S::BL]) <= 1 &&
-         POPCNT(bitboard[S::BD]) <= 1 && POPCNT(bitboard[S::N]) <= 2 && POPCNT(bitboard[S::P]) <= 8;
+         POPCNT(bitboard[S::BD]) <= 1 && POPCNT(bitboard[S::N]) <= 2;
 }
 
 // Colour W's men counted at fixed values, with the bishop pair.
@@ -289,27 +291,6 @@ typedef struct
   int Khit[2];       // attack record against the colour's king: units << 16 | weights
   uint8 GoodAtt[2];  // threats made by the colour
 } typeEvalSets;
-
-// The board as colour W sees it: ahead is toward the enemy.
-template <int W> struct View : Side<W>
-{
-  // the squares of s's file beyond s
-  static uint64 Ahead(int s) { return W ? OpenFileW[s] : OpenFileB[s]; }
-  // the ranks beyond the rank of s, and those behind it
-  static uint64 RanksAhead(int s) { return W ? InFrontW[RANK(s)] : InFrontB[RANK(s)]; }
-  static uint64 RanksBehind(int s) { return W ? InFrontB[RANK(s)] : InFrontW[RANK(s)]; }
-  // of a set on one file, the square met first coming from the own side
-  // (White: the lowest), and the one met last
-  static int Nearest(uint64 b) { return W ? BSF(b) : BSR(b); }
-  static int Farthest(uint64 b) { return W ? BSR(b) : BSF(b); }
-  static int RelRank(int s) { return W ? RANK(s) : 7 - RANK(s); }
-  static constexpr uint64 OutpostZone = W ? OUTPOST_ZONE_WHITE : OUTPOST_ZONE_BLACK;
-  // the squares from which a pawn of colour W attacks s
-  static uint64 PawnAttackersOf(int s) { return W ? AttPw[s] : AttPb[s]; }
-};
-
-// A term of colour W turned to White's view.
-template <int W> inline uint32 ForWhite(uint32 v) { return W ? v : 0u - v; }
 
 // The x-ray test of a slider on s sharing a line of one kind with the enemy
 // king: T is the slider's attacks along that kind of line met with those of
