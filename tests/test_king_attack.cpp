@@ -7,8 +7,8 @@
 #include "eval_terms.h"
 #include "fen_flip.h"
 
-// Black's queen f2 and rook g8 against the White king h1, then a pawn, a
-// knight and a bishop more in the king zone (g1 g2 h2). Every term is
+// Black's queen f2 and rook g8 against the White king h1, then pawn,
+// knights and bishops more in the king zone (g1 g2 h2), up to seven units. Every term is
 // counted out; "n sq" is a mobility count.
 //   Qf2: 23 sq (46, 46), a7 next to its own king (5, 2), on its second
 //   rank with the White king on the first (5, 25).
@@ -33,6 +33,14 @@ TEST(KingAttack, ThreeOrMoreUnits)
       // king (2, 1). u 5, w 95: 95 * 25 / 8 = 296
       {"and a pawn, a knight and a bishop", "k5r1/8/8/4b3/8/7n/5q1p/7K w - - 0 1",
        {-(5 + 5 + 44) - 54 - 5 + 3 - 6 - 32 - 296, -(2 + 25 + 44) - 59 - 20 + 10 - 8 - 31}},
+      // Nh4 reaches g2: g2 f3 ahead (12, 16); it takes h4 from the queen,
+      // 21 sq (42, 42). u 6, w 110: 110 * 36 / 8 = 495
+      {"and two knights", "k5r1/8/8/4b3/7n/7n/5q1p/7K w - - 0 1",
+       {-(5 + 5 + 42) - 54 - 5 + 3 - 6 - 32 - 12 - 495, -(2 + 25 + 42) - 59 - 20 + 10 - 8 - 31 - 16}},
+      // Bf1 reaches g2, nothing ahead of the first rank; it takes f1 from
+      // the queen, 20 sq (40, 40). u 7, w 125: 125 * 49 / 8 = 765
+      {"and two knights and two bishops", "k5r1/8/8/4b3/7n/7n/5q1p/5b1K w - - 0 1",
+       {-(5 + 5 + 40) - 54 - 5 + 3 - 6 - 32 - 12 - 765, -(2 + 25 + 40) - 59 - 20 + 10 - 8 - 31 - 16}},
   };
   for (const Case &c : cases)
   {
