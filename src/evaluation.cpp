@@ -7,6 +7,7 @@
 // turned to the side to move. The driver is written once over the side to
 // move W, which decides that turn, the lazy window and the learning step.
 #include "Quindalor.h"
+#include "colour_view.h"
 #include "evaluation_tables.h"
 
 std::atomic<uint64_t> EvalHash[EVAL_HASH_SIZE];
@@ -45,12 +46,13 @@ inline int Blend(int32_t pair, int phase)
 // ---- material
 
 // Whether colour W's men fit the material table: at most one queen, two
-// rooks, one bishop of each square colour, two knights and eight pawns.
+// rooks, one bishop of each square colour and two knights (a side never has
+// more than eight pawns: the position set-up refuses a ninth).
 template <int W> inline bool FitsTable(const uint64 *bitboard)
 {
   using S = Side<W>;
   return POPCNT(bitboard[S::Q]) <= 1 && POPCNT(bitboard[S::R]) <= 2 && POPCNT(bitboard[S::BL]) <= 1 &&
-         POPCNT(bitboard[S::BD]) <= 1 && POPCNT(bitboard[S::N]) <= 2 && POPCNT(bitboard[S::P]) <= 8;
+         POPCNT(bitboard[S::BD]) <= 1 && POPCNT(bitboard[S::N]) <= 2;
 }
 
 // Colour W's men counted at fixed values, with the bishop pair.
@@ -195,30 +197,33 @@ template <int P> inline int RaceLeader(const typePOS *POSITION, uint8 passed_fil
   return leader;
 }
 
-// A kings-and-pawns value v (White's view) that favours side L, with W to
-// move: 0 when L has no pawn, or only rook pawns with the defending king on
-// or next to their promotion square; with a single pawn the bit-bases'
-// verdict, looked up from the strong side's view (a Black pawn turned by
-// half a turn). Otherwise v stands.
-template <int L, int W>
-inline int LeaderVerdict(const typePOS *POSITION, int v, bool one_pawn, int static_end)
+// A kings-and-pawns value v (White's view) that favours side L: 0 when L has
+// no pawn, or only rook pawns with the defending king on or next to their
+// promotion square. Otherwise v stands.
+template <int L> inline int LeaderVerdict(const typePOS *POSITION, int v)
 {
   typedef Side<L> S;
   const uint64 P = POSITION->bitboard[S::P];
   if (!P)
     return 0;
-  const int strong = L ? POSITION->wKsq : POSITION->bKsq, weak = L ? POSITION->bKsq : POSITION->wKsq;
+  const int weak = L ? POSITION->bKsq : POSITION->wKsq;
   if ((!(P & ~FileArray[FH]) && KingOnOrNext(weak, S::Rel(H8))) ||
       (!(P & ~FileArray[FA]) && KingOnOrNext(weak, S::Rel(A8))))
-    v = 0;
-  if (one_pawn)
-  {
-    const int turn = L ? 0 : 63;  // s ^ 63 is 63 - s
-    const int s = BSF(P) ^ turn;
-    const int lead = 250 + 75 * RANK(s) + (L ? static_end : -static_end);
-    v = KingPawnWins(L == W ? VombeWTM : VombeBTM, strong ^ turn, weak ^ turn, s) ? (L ? lead : -lead) : 0;
-  }
+    return 0;
   return v;
+}
+
+// King and pawn against king, the pawn side L's (W to move): the bit-bases'
+// exact verdict, looked up from the strong side's view (a Black pawn turned
+// by half a turn), White's view.
+template <int L, int W> inline int SinglePawnVerdict(const typePOS *POSITION, int static_end)
+{
+  typedef Side<L> S;
+  const int strong = L ? POSITION->wKsq : POSITION->bKsq, weak = L ? POSITION->bKsq : POSITION->wKsq;
+  const int turn = L ? 0 : 63;  // s ^ 63 is 63 - s
+  const int s = BSF(POSITION->bitboard[S::P]) ^ turn;
+  const int lead = 250 + 75 * RANK(s) + (L ? static_end : -static_end);
+  return KingPawnWins(L == W ? VombeWTM : VombeBTM, strong ^ turn, weak ^ turn, s) ? (L ? lead : -lead) : 0;
 }
 
 // Kings and pawns only (W to move): the pawn structure's endgame half, the
@@ -263,12 +268,14 @@ template <int W> inline void KingPawn(typePOS *POSITION, int matval, int TOKEN, 
     DYN->bKcheck |= SqSet[wK];
     DYN->wKcheck |= SqSet[bK];
   }
-  // 8. the sure draws, and the single pawn looked up
-  const bool one_pawn = (DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN;
-  if (v > 0)
-    v = LeaderVerdict<WHITE, W>(POSITION, v, one_pawn, static_end);
+  // 8. the single pawn looked up for its own side, whichever way the value
+  // leans (the verdict is exact); otherwise the sure draws of the leader
+  if ((DYN->flags & MATERIAL_CLASS_MASK) == MATERIAL_CLASS_ONE_PAWN)
+    v = wP ? SinglePawnVerdict<WHITE, W>(POSITION, static_end) : SinglePawnVerdict<BLACK, W>(POSITION, static_end);
+  else if (v > 0)
+    v = LeaderVerdict<WHITE>(POSITION, v);
   else if (v < 0)
-    v = LeaderVerdict<BLACK, W>(POSITION, v, one_pawn, static_end);
+    v = LeaderVerdict<BLACK>(POSITION, v);
   // 9.
   DYN->Value = W ? v : -v;
 }
@@ -284,27 +291,6 @@ typedef struct
   int Khit[2];       // attack record against the colour's king: units << 16 | weights
   uint8 GoodAtt[2];  // threats made by the colour
 } typeEvalSets;
-
-// The board as colour W sees it: ahead is toward the enemy.
-template <int W> struct View : Side<W>
-{
-  // the squares of s's file beyond s
-  static uint64 Ahead(int s) { return W ? OpenFileW[s] : OpenFileB[s]; }
-  // the ranks beyond the rank of s, and those behind it
-  static uint64 RanksAhead(int s) { return W ? InFrontW[RANK(s)] : InFrontB[RANK(s)]; }
-  static uint64 RanksBehind(int s) { return W ? InFrontB[RANK(s)] : InFrontW[RANK(s)]; }
-  // of a set on one file, the square met first coming from the own side
-  // (White: the lowest), and the one met last
-  static int Nearest(uint64 b) { return W ? BSF(b) : BSR(b); }
-  static int Farthest(uint64 b) { return W ? BSR(b) : BSF(b); }
-  static int RelRank(int s) { return W ? RANK(s) : 7 - RANK(s); }
-  static constexpr uint64 OutpostZone = W ? OUTPOST_ZONE_WHITE : OUTPOST_ZONE_BLACK;
-  // the squares from which a pawn of colour W attacks s
-  static uint64 PawnAttackersOf(int s) { return W ? AttPw[s] : AttPb[s]; }
-};
-
-// A term of colour W turned to White's view.
-template <int W> inline uint32 ForWhite(uint32 v) { return W ? v : 0u - v; }
 
 // The x-ray test of a slider on s sharing a line of one kind with the enemy
 // king: T is the slider's attacks along that kind of line met with those of

@@ -77,10 +77,6 @@ constexpr int32_t KNIGHT_OUTPOST_CENTRE = P(3, 3);
 // ---- two threats or more
 constexpr int32_t DOUBLE_THREAT = P(15, 25);
 
-// ---- the outpost zone: files b to g of ranks 4 to 6 (for Black 3 to 5)
-constexpr uint64_t OUTPOST_ZONE_WHITE = 0x7e7e7e000000ULL;
-constexpr uint64_t OUTPOST_ZONE_BLACK = 0x7e7e7e0000ULL;
-
 // ---- x-ray bonuses, indexed by the code of the man on the first square
 // between the slider and the enemy king, counted from the slider's side: own
 // men 1-7, enemy men 9-15, 0 for an empty square. An own man there can

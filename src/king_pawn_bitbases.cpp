@@ -9,6 +9,8 @@
 // decided with a few shifts.
 #include "Quindalor.h"
 
+#include <memory>
+
 uint8_t VombeWTM[KING_PAWN_BYTES], VombeBTM[KING_PAWN_BYTES];
 
 namespace
@@ -59,13 +61,19 @@ bool PromotionWins(int p, int wk, int bk)
   return false;
 }
 
-// Wins by weak-king square, for each pawn square and strong-king square.
-uint64_t WonWTM[64][64], WonBTM[64][64];
+// The solver's scratch, needed only while the tables are built: wins by
+// weak-king square, for each pawn square and strong-king square.
+struct Won
+{
+  uint64_t WTM[64][64], BTM[64][64];
+};
 
 // Solves every position with the pawn on p, the verdicts of the pawns
 // further up being final.
-void SolvePawnSquare(int p)
+void SolvePawnSquare(Won &won, int p)
 {
+  auto &WonWTM = won.WTM;
+  auto &WonBTM = won.BTM;
   const uint64_t pa = AttPb[p];  // where the pawn on p attacks
   uint64_t legalW[64], legalB[64], allowed[64], pawn_wins[64];
   for (int wk = 0; wk < 64; wk++)
@@ -130,12 +138,11 @@ void SolvePawnSquare(int p)
 }
 }  // namespace
 
-int KingPawnIndex(int wk, int bk, int p) { return 384 * wk + 6 * bk + RANK(p) - 1; }
-
 void InitKingPawnBitBases()
 {
+  const std::unique_ptr<Won> won(new Won);
   for (int p = H7; p >= A2; p--)
-    SolvePawnSquare(p);
+    SolvePawnSquare(*won, p);
   for (int wk = 0; wk < 64; wk++)
     for (int bk = 0; bk < 64; bk++)
       for (int r = R2; r <= R7; r++)
@@ -144,12 +151,12 @@ void InitKingPawnBitBases()
         for (int f = FA; f <= FH; f++)
         {
           const int p = 8 * r + f;
-          if (WonWTM[p][wk] & SqSet[bk])
+          if (won->WTM[p][wk] & SqSet[bk])
             wtm |= (uint8_t)(1 << f);
-          if (WonBTM[p][wk] & SqSet[bk])
+          if (won->BTM[p][wk] & SqSet[bk])
             btm |= (uint8_t)(1 << f);
         }
-        VombeWTM[384 * wk + 6 * bk + r - 1] = wtm;
-        VombeBTM[384 * wk + 6 * bk + r - 1] = btm;
+        VombeWTM[KingPawnIndex(wk, bk, 8 * r)] = wtm;
+        VombeBTM[KingPawnIndex(wk, bk, 8 * r)] = btm;
       }
 }

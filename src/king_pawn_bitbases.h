@@ -12,7 +12,7 @@ extern uint8_t VombeWTM[KING_PAWN_BYTES];  // the pawn's side to move
 extern uint8_t VombeBTM[KING_PAWN_BYTES];  // the defender to move
 
 // Byte index of a position (pawn on ranks 2 to 7).
-int KingPawnIndex(int wk, int bk, int p);
+inline int KingPawnIndex(int wk, int bk, int p) { return 384 * wk + 6 * bk + (p >> 3) - 1; }
 inline bool KingPawnWins(const uint8_t *base, int wk, int bk, int p)
 {
   return (base[KingPawnIndex(wk, bk, p)] >> (p & 7)) & 1;

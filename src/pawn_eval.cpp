@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "colour_view.h"
 #include "pawn_eval_tables.h"
 
 typePawnEval *PawnHash = nullptr;
@@ -32,24 +33,8 @@ inline int Max(int a, int b) { return a > b ? a : b; }
 // The relative rank of the man of b nearest to W's first rank (for White the
 // lowest, for Black the highest one): its rank index seen from W's side; 0
 // when b is empty.
-template <int W> inline int NearestRelativeRank(uint64 b)
-{
-  if (!b)
-    return 0;
-  return W ? RANK(BSF(b)) : 7 - RANK(BSR(b));
-}
+template <int W> inline int NearestRelativeRank(uint64 b) { return b ? View<W>::RelRank(View<W>::Nearest(b)) : 0; }
 
-template <int W> inline int RelativeRank(int s) { return W ? RANK(s) : 7 - RANK(s); }
-
-// squares diagonally in front of s (where W's pawns on s attack), clipped
-template <int W> inline uint64 FrontDiagonal(int s) { return W ? AttPb[s] : AttPw[s]; }
-// squares diagonally behind s (from where W's pawns defend s), clipped
-template <int W> inline uint64 BackDiagonal(int s) { return W ? AttPw[s] : AttPb[s]; }
-// rank r and all ranks in front of it, from W's view
-template <int W> inline uint64 RankAndAhead(int r) { return W ? NotInFrontB[r] : NotInFrontW[r]; }
-// rank r and all ranks behind it, from W's view
-template <int W> inline uint64 RankAndBehind(int r) { return W ? NotInFrontW[r] : NotInFrontB[r]; }
-template <int W> inline uint64 OpenFile(int s) { return W ? OpenFileW[s] : OpenFileB[s]; }
 template <int W> inline uint64 PassedPawn(int s) { return W ? PassedPawnW[s] : PassedPawnB[s]; }
 template <int W> inline uint64 ProtectedPawn(int s) { return W ? ProtectedPawnW[s] : ProtectedPawnB[s]; }
 
@@ -90,7 +75,7 @@ template <int W> int KingDanger(const typePOS *POSITION, int Ks)
   using S = Side<W>;
   const typePAWNptr &Z = PAWNptr[FILE(Ks)];
   const uint64 enemy = POSITION->bitboard[S::OppP];
-  const uint64 A = POSITION->bitboard[S::P] & RankAndAhead<W>(RANK(Ks));
+  const uint64 A = POSITION->bitboard[S::P] & View<W>::OnOrAheadOfRank(RANK(Ks));
   const int oEdge = NearestRelativeRank<W>(A & Z.EDGE);
   const int oMiddle = NearestRelativeRank<W>(A & Z.MIDDLE);
   const int oCenter = NearestRelativeRank<W>(A & Z.CENTER);
@@ -147,6 +132,7 @@ template <int W>
 sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKingDistance, int &BestBlackKingDistance)
 {
   using S = Side<W>;
+  using V = View<W>;
   const uint64 own = POSITION->bitboard[S::P], enemy = POSITION->bitboard[S::OppP];
   const int ownK = W ? POSITION->wKsq : POSITION->bKsq, oppK = W ? POSITION->bKsq : POSITION->wKsq;
   uint8 &light = W ? RESULT->wPlight : RESULT->bPlight;
@@ -161,7 +147,7 @@ sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKing
   uint64 CONNECTED = 0;
   for (uint64 T = own; T; BitClear(T))
   {
-    const int b = BSF(T), r = RANK(b), f = FILE(b), rr = RelativeRank<W>(b);
+    const int b = BSF(T), r = RANK(b), f = FILE(b), rr = V::RelRank(b);
 
     // 3.1 king distances
     BestWhiteKingDistance = Min(BestWhiteKingDistance, KingPawnDistance<W>(b, POSITION->wKsq));
@@ -176,7 +162,7 @@ sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKing
 
     // 3.3 gap: an own pawn two files to the left on this rank, none on the
     // file between on this rank or ahead (LEFT2 is empty on files a and b)
-    if ((own & LEFT2[b]) && !(own & FileArray[f - 1] & RankAndAhead<W>(r)))
+    if ((own & LEFT2[b]) && !(own & FileArray[f - 1] & V::OnOrAheadOfRank(r)))
       v -= Hole;
 
     // 3.4-3.5
@@ -188,17 +174,17 @@ sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKing
       // the level square: where the pawn would stand beside its nearest
       // neighbour; on the board since that neighbour is at most on rank 7
       int B = b + S::Up;
-      if (!(own & FrontDiagonal<W>(b)))
+      if (!(own & V::PawnAttacksFrom(b)))
       {
         B += S::Up;
-        if (!(own & FrontDiagonal<W>(b + S::Up)))
+        if (!(own & V::PawnAttacksFrom(b + S::Up)))
           B += S::Up;
       }
-      return (enemy & FrontDiagonal<W>(B)) != 0;
+      return (enemy & V::PawnAttacksFrom(B)) != 0;
     };
 
     // 3.6 closed pawn
-    if ((own | enemy) & OpenFile<W>(b))
+    if ((own | enemy) & V::Ahead(b))
     {
       if (doubled)
       {
@@ -228,8 +214,8 @@ sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKing
     // 3.8 passed, also when its only stoppers stand diagonally in front and
     // are no more than its defenders; otherwise a candidate
     const uint64 stoppers = enemy & PassedPawn<W>(b);
-    const uint64 defenders = own & BackDiagonal<W>(b);
-    if (stoppers && ((stoppers & ~FrontDiagonal<W>(b)) || CountOfTwo(stoppers) > CountOfTwo(defenders)))
+    const uint64 defenders = own & V::PawnAttackersOf(b);
+    if (stoppers && ((stoppers & ~V::PawnAttacksFrom(b)) || CountOfTwo(stoppers) > CountOfTwo(defenders)))
     {
       v += CandidatePawnValue[rr];
       continue;
@@ -243,7 +229,7 @@ sint32 PawnsOf(const typePOS *POSITION, typePawnEval *RESULT, int &BestWhiteKing
       ValuePassedPawn += OutsidePassedPawnValue[rr];
     uint64 C = CONNECTED & ConnectedPawns[b];
     for (int n = 0; C && n < 2; n++, BitClear(C))
-      ValuePassedPawn += ConnectedPassedPawnValue[rr] + ConnectedPassedPawnValue[RelativeRank<W>(BSF(C))];
+      ValuePassedPawn += ConnectedPassedPawnValue[rr] + ConnectedPassedPawnValue[V::RelRank(BSF(C))];
     CONNECTED |= SqSet[b];
     v += ValuePassedPawn;
     passedFiles = (uint8)(passedFiles | (1u << f));

@@ -273,6 +273,11 @@ TEST(PawnEval, ClosedPawnsFacingEachOther)
   // symmetric apart from the king distances, which are equal here too:
   // isolated closed (5, 8) for each, one island each
   EXPECT_PAIR(R.SCORE, 0, 0);
+  // e3 is closed by the enemy pawn e7, e2 by its own pawn e3: doubled and
+  // isolated closed, (2, 4) + (2, 4) + (5, 8) each; e7 isolated closed
+  // (5, 8); one island each, every nearest king 24 away. Scored open, e3
+  // would cost (25, 38).
+  EXPECT_PAIR(RecordOf("k7/4p3/8/8/8/4P3/4P3/K7 w - - 0 1").SCORE, -9 - 9 + 5, -16 - 16 + 8);
 }
 
 TEST(PawnEval, DoubledIsolatedPawns)
