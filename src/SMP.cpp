@@ -184,7 +184,11 @@ void thread_halt(typePOS *POS)
 // ---------------------------------------------------------------- working a copy
 
 // Runs the move loop of POS's split point and, as the last thread to leave
-// it without a cutoff or a halt, stores the split point's result.
+// it, stores the split point's result unless a copy found a cutoff or left
+// it stopped. A stopped copy leaves in the middle of a move without
+// reporting it, and the halt stops the copies one after another (the end of
+// the search even without a lock), so the last one may not be stopped yet:
+// each stopped copy marks the split point as it leaves.
 void vesk_search(typePOS *POS)
 {
   SPLITPUNKT *sp = POS->SplitPoint;
@@ -203,7 +207,9 @@ void vesk_search(typePOS *POS)
   // 3.
   Lock(&sp->splock);
   sp->childs--;
-  if (sp->childs == 0 && !sp->tot.load(relaxed) && !Stopped(POS))
+  if (Stopped(POS))
+    sp->halted = 1;
+  if (sp->childs == 0 && !sp->tot.load(relaxed) && !sp->halted)
   {
     const uint64 key = POS->DYN->HASH;
     if (sp->node_type == SPLIT_ALL)
@@ -499,6 +505,7 @@ int VESK_SPLIT(typePOS *POSITION, typeNEXT *NextMove, int depth, int beta, int a
   sp->node_type = NODE_TYPE;
   sp->value = NODE_TYPE == SPLIT_PV ? alpha : beta - 1;
   sp->tot.store(0, relaxed);
+  sp->halted = 0;
   sp->aktiv = 1;
   sp->move = 0;
   sp->good_move = 0;
