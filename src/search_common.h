@@ -361,13 +361,15 @@ enum { HASH_MOVE_FIRST, HASH_MOVE_DROPPED };
 template <int W, bool KEEP_MARKER = false>
 inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans_move, int mode)
 {
-  typeMoveList *end = GenEvasions<W>(POSITION, list, ~0ULL);
+  const int n = (int)(GenEvasions<W>(POSITION, list, ~0ULL) - list);
   const typeDYNAMIC *DYN = POSITION->DYN;
   const uint16_t *history = &HISTORY[POSITION->cpu][0][0];
-  // insertion from the back: list[i+1 .. end) is already in descending order
-  for (typeMoveList *p = end - 1; p >= list; p--)
+  // insertion from the back: list[i+1 .. n) is already in descending order.
+  // An index, not a pointer, walks back: a pointer would end up before the
+  // list's start, which the language does not allow even unread.
+  for (int i = n - 1; i >= 0; i--)
   {
-    uint32_t e = p->move;
+    uint32_t e = list[i].move;
     const uint32_t move = MOVE_CODE(e);
     if (move == trans_move)
       e = mode == HASH_MOVE_FIRST ? e | 0xFFFF0000u : 0;
@@ -383,12 +385,12 @@ inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans
         e |= KEEP_MARKER ? (h >> 1) << 16 : h << 15;
       }
     }
-    typeMoveList *q = p;
-    for (; q + 1 < end && q[1].move > e; q++)
-      q->move = q[1].move;
-    q->move = e;
+    int q = i;
+    for (; q + 1 < n && list[q + 1].move > e; q++)
+      list[q].move = list[q + 1].move;
+    list[q].move = e;
   }
-  return (int)(end - list);
+  return n;
 }
 
 // The moves of an in-check zero-window routine: the hash move first (0 if
