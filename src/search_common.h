@@ -274,13 +274,6 @@ template <int W> inline int PassedPawnExtension(const typePOS *POSITION, uint32_
   return PassedPawnMove<W>(POSITION, TO(move), 6) ? 1 : 0;
 }
 
-// The in-check routines of the all and exclusion searches (and the cut
-// node's Check routine for moves other than a singular hash move).
-template <int W> inline int CheckNodeExtension(const typePOS *POSITION)
-{
-  return (Side<W>::OppKcheck(POSITION->DYN) || PhaseAbove17(POSITION)) ? 1 : 0;
-}
-
 // ---------------------------------------------------------------- history and killers
 
 // A move is quiet for the history when it captured nothing and is neither en
@@ -307,7 +300,8 @@ inline uint16_t &HistoryEntry(typePOS *POSITION, uint32_t move)
 }
 
 // The quiet move reached the bound: its entry moves toward the ceiling by
-// depth/256 of the distance, and it becomes the first killer.
+// depth/256 of the distance. The killers are left alone (the split points
+// reward a move through this alone and must not touch them).
 inline void HistoryGood(typePOS *POSITION, uint32_t move, int depth)
 {
   uint16_t &h = HistoryEntry(POSITION, move);
@@ -475,7 +469,7 @@ typedef struct
 {
   uint32_t move;   // the hash move: of the matching slot with the deepest
                    // nonzero lower depth that has a move (earlier on ties)
-  int hash_depth;  // the deepest stored bound of any matching slot
+  int hash_depth;  // the deepest stored bound of any matching slot (PV probe only)
 } typeProbe;
 
 // The hash move rule, slot by slot: a deeper lower bound with a move wins,
@@ -513,9 +507,6 @@ inline bool ProbeZeroWindow(typePOS *POSITION, uint64_t key, int VALUE, int dept
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, found, &move_depth, true);
-    const int deeper = DeeperBound(e);
-    if (deeper > found->hash_depth)
-      found->hash_depth = deeper;
 
     bool lower = e.DepthLower >= depth && e.ValueLower >= VALUE;
     bool upper = e.DepthUpper >= depth && e.ValueUpper < VALUE;
