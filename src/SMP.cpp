@@ -6,11 +6,12 @@
 // idle in thread_stall, where a split point may hand it a copy of its node.
 //
 // Locks, always taken in this order: the global lock SMP_VESK, then a
-// record's padlock (parent before child), then a thread's work mutex
-// PTHREAD_COND_MUTEX; SMP_VESK also directly before a work mutex, and
-// before a split point's splock. A splock is never held while another lock
-// is taken, and a parking lock WAKEUP_LOCK never together with another one.
-// Every padlock is taken with SMP_VESK held. No lock is held while a move
+// record's padlock, then a thread's work mutex PTHREAD_COND_MUTEX; SMP_VESK
+// also directly before a work mutex, and before a split point's splock.
+// Every padlock is taken with SMP_VESK held, and never two at once: records
+// change roles (a parent now is a child later), and SMP_VESK alone keeps
+// the lists of children true. A splock is never held while another lock is
+// taken, and a parking lock WAKEUP_LOCK never together with another one. No lock is held while a move
 // is made, so the main thread's jump out of a stopped search never leaves
 // one held.
 #include "Quindalor.h"
@@ -425,7 +426,7 @@ void vesk_init_smp()
   ROOT->used = 1;
   ROOT->stop.store(0, relaxed);
   CopyPosition(ROOT, ROOT_POSIZIONE0);
-  memset(ROOT->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
+  memset(ROOT->DYN_ROOT + 2, 0, SEARCH_CLEARED_PLIES * sizeof(typeDYNAMIC));
   ROOT->child_count.store(0, relaxed);
   ROOT->parent = nullptr;
   for (int t = 0, n = Cpus(); t < n; t++)
