@@ -75,7 +75,15 @@ template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
   const uint64 ownPawnFrom = W ? AttPw[to] : AttPb[to];
   const uint64 oppPawnFrom = W ? AttPb[to] : AttPw[to];
 
-  // 1. Enemy men pinned against their king may not defend, unless the move
+  // 1. What the mover risks beyond what it takes. A capture of a man worth
+  // as much as the mover, or nearly, is safe at once: the mover can always
+  // stop after the first recapture with at most 60 lost. (This needs no pin
+  // data, so the pins are looked at only after it.)
+  int d = Value[sq[fr]] - Value[sq[to]];
+  if (d <= MARGIN)
+    return 1;
+
+  // 2. Enemy men pinned against their king may not defend, unless the move
   // lands on the pin line itself or takes the pinning slider away. The x-ray
   // set belongs to this ply, but the board's table of pinners (XRAYw/XRAYb)
   // holds whatever the last position mapped left there, often a descendant
@@ -90,13 +98,6 @@ template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
     if (LINE[to][s] != pinLine && !MovesThePinner(POSITION, s, pinLine, fr))
       allowed &= SqClear[s];
   }
-
-  // 2. What the mover risks beyond what it takes. A capture of a man worth
-  // as much as the mover, or nearly, is safe at once: the mover can always
-  // stop after the first recapture with at most 60 lost.
-  int d = Value[sq[fr]] - Value[sq[to]];
-  if (d <= MARGIN)
-    return 1;
 
   // 3. hanging the man to a pawn
   if (d > ValueP && (bitboard[S::OppP] & allowed & oppPawnFrom))
