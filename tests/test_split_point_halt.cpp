@@ -13,10 +13,12 @@
 
 namespace
 {
-// The start position with White to move: no White move reaches +200 at the
-// split depth, so both copies search their moves to the end unless stopped.
+// The start position with White to move, a cut-node split 20 above its
+// static value: deep enough that the copies' moves take a while (tens of
+// milliseconds in all), and no White move reaches the bound there, so
+// every copy searches its moves to the end unless it is stopped.
 const char *START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int BETA = 200, DEPTH = 14;  // no split below the copies (cut 16, all 14)
+constexpr int ABOVE = 20, DEPTH = 34;
 
 // Whether the table holds an upper bound of the split depth for the key.
 bool UpperBoundStored(uint64_t key)
@@ -46,7 +48,8 @@ protected:
 // One cut-node split of the start position on two threads: the worker's
 // copy is stopped as soon as it has made a move, and the splitting thread's
 // copy goes on searching after the worker's has left, so it leaves last.
-// False when the run did not come out in that order (the threads decide).
+// False when the run did not come out in that order (the threads decide)
+// or a move reached the bound after all.
 bool SplitWithWorkerStopped(uint64_t *key)
 {
   Root(START);
@@ -56,6 +59,7 @@ bool SplitWithWorkerStopped(uint64_t *key)
   typePOS *ROOT = &ROOT_POSITION[0][0];
   typePOS *worker_copy = &ROOT_POSITION[1][0], *own_copy = &ROOT_POSITION[0][1];
   *key = ROOT->DYN->HASH;
+  const int beta = ROOT->DYN->Value + ABOVE;
 
   typeNEXT picker;
   std::memset(&picker, 0, sizeof picker);
@@ -81,12 +85,12 @@ bool SplitWithWorkerStopped(uint64_t *key)
     in_order = own_copy->nodes.load() != seen;
   });
   int v = 0;
-  const int split = VESK_SPLIT(ROOT, &picker, DEPTH, BETA, BETA, SPLIT_CUT, &v);
+  const int split = VESK_SPLIT(ROOT, &picker, DEPTH, beta, beta, SPLIT_CUT, &v);
   split_over.store(true);
   stopper.join();
   vesk_end_smp();
   EXPECT_EQ(split, 1);
-  return in_order && split == 1;
+  return in_order && split == 1 && v < beta;  // (a cutoff stores no upper bound)
 }
 }  // namespace
 
