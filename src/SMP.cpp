@@ -11,9 +11,9 @@
 // Every padlock is taken with SMP_VESK held, and never two at once: records
 // change roles (a parent now is a child later), and SMP_VESK alone keeps
 // the lists of children true. A splock is never held while another lock is
-// taken, and a parking lock WAKEUP_LOCK never together with another one. No lock is held while a move
-// is made, so the main thread's jump out of a stopped search never leaves
-// one held.
+// taken, and a parking lock WAKEUP_LOCK never together with another one. No
+// lock is held while a move is made, so the main thread's jump out of a
+// stopped search never leaves one held.
 #include "Quindalor.h"
 
 #include <csetjmp>

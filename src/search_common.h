@@ -300,8 +300,8 @@ inline uint16_t &HistoryEntry(typePOS *POSITION, uint32_t move)
 }
 
 // The quiet move reached the bound: its entry moves toward the ceiling by
-// depth/256 of the distance. The killers are left alone (the split points
-// reward a move through this alone and must not touch them).
+// depth/256 of the distance. It sets no killer: the split points reward
+// their moves through it, and no killer may change there.
 inline void HistoryGood(typePOS *POSITION, uint32_t move, int depth)
 {
   uint16_t &h = HistoryEntry(POSITION, move);
