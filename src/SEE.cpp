@@ -56,6 +56,15 @@ inline int LeastAttacker(const uint64 *bitboard, uint64 attackers, int own, int 
   return -1;
 }
 
+// Whether the man on fr is the slider that pins the man on s along the line
+// of kind pinLine from the enemy king: fr lies on that line with nothing
+// between it and s. (With the king on one side of s and nothing between
+// them, a man that s sees on the other side is the first one beyond it.)
+inline bool MovesThePinner(const typePOS *POSITION, int s, int pinLine, int fr)
+{
+  return LINE[fr][s] == pinLine && (INTERPOSE[s][fr] & POSITION->OccupiedBW) == SqSet[fr];
+}
+
 template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
 {
   using S = Side<W>;
@@ -66,24 +75,29 @@ template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
   const uint64 ownPawnFrom = W ? AttPw[to] : AttPb[to];
   const uint64 oppPawnFrom = W ? AttPb[to] : AttPw[to];
 
-  // 1. Enemy men pinned against their king may not defend, unless the move
-  // takes the pinning slider away or lands on the pin line itself.
+  // 1. What the mover risks beyond what it takes. A capture of a man worth
+  // as much as the mover, or nearly, is safe at once: the mover can always
+  // stop after the first recapture with at most 60 lost. (This needs no pin
+  // data, so the pins are looked at only after it.)
+  int d = Value[sq[fr]] - Value[sq[to]];
+  if (d <= MARGIN)
+    return 1;
+
+  // 2. Enemy men pinned against their king may not defend, unless the move
+  // lands on the pin line itself or takes the pinning slider away. The x-ray
+  // set belongs to this ply, but the board's table of pinners (XRAYw/XRAYb)
+  // holds whatever the last position mapped left there, often a descendant
+  // searched since: the pinner is read from the board as it stands instead,
+  // the first man beyond the pinned one on the line from the king.
   uint64 allowed = ~0ULL;
-  const uint8 *pinner = S::XRAY(POSITION);
   const int oppKing = S::OppKingSq(POSITION);
   for (uint64 b = S::Xray(POSITION->DYN) & bitboard[S::OppOcc]; b; BitClear(b))
   {
     const int s = BSF(b);
-    if (fr != pinner[s] && LINE[to][s] != LINE[s][oppKing])
+    const int pinLine = LINE[s][oppKing];
+    if (LINE[to][s] != pinLine && !MovesThePinner(POSITION, s, pinLine, fr))
       allowed &= SqClear[s];
   }
-
-  // 2. What the mover risks beyond what it takes. A capture of a man worth
-  // as much as the mover, or nearly, is safe at once: the mover can always
-  // stop after the first recapture with at most 60 lost.
-  int d = Value[sq[fr]] - Value[sq[to]];
-  if (d <= MARGIN)
-    return 1;
 
   // 3. hanging the man to a pawn
   if (d > ValueP && (bitboard[S::OppP] & allowed & oppPawnFrom))

@@ -6,13 +6,14 @@
 // idle in thread_stall, where a split point may hand it a copy of its node.
 //
 // Locks, always taken in this order: the global lock SMP_VESK, then a
-// record's padlock (parent before child), then a thread's work mutex
-// PTHREAD_COND_MUTEX; SMP_VESK also directly before a work mutex, and
-// before a split point's splock. A splock is never held while another lock
-// is taken, and a parking lock WAKEUP_LOCK never together with another one.
-// Every padlock is taken with SMP_VESK held. No lock is held while a move
-// is made, so the main thread's jump out of a stopped search never leaves
-// one held.
+// record's padlock, then a thread's work mutex PTHREAD_COND_MUTEX; SMP_VESK
+// also directly before a work mutex, and before a split point's splock.
+// Every padlock is taken with SMP_VESK held, and never two at once: records
+// change roles (a parent now is a child later), and SMP_VESK alone keeps
+// the lists of children true. A splock is never held while another lock is
+// taken, and a parking lock WAKEUP_LOCK never together with another one. No
+// lock is held while a move is made, so the main thread's jump out of a
+// stopped search never leaves one held.
 #include "Quindalor.h"
 
 #include <csetjmp>
@@ -184,7 +185,11 @@ void thread_halt(typePOS *POS)
 // ---------------------------------------------------------------- working a copy
 
 // Runs the move loop of POS's split point and, as the last thread to leave
-// it without a cutoff or a halt, stores the split point's result.
+// it, stores the split point's result unless a copy found a cutoff or left
+// it stopped. A stopped copy leaves in the middle of a move without
+// reporting it, and the halt stops the copies one after another (the end of
+// the search even without a lock), so the last one may not be stopped yet:
+// each stopped copy marks the split point as it leaves.
 void vesk_search(typePOS *POS)
 {
   SPLITPUNKT *sp = POS->SplitPoint;
@@ -203,7 +208,9 @@ void vesk_search(typePOS *POS)
   // 3.
   Lock(&sp->splock);
   sp->childs--;
-  if (sp->childs == 0 && !sp->tot.load(relaxed) && !Stopped(POS))
+  if (Stopped(POS))
+    sp->halted = 1;
+  if (sp->childs == 0 && !sp->tot.load(relaxed) && !sp->halted)
   {
     const uint64 key = POS->DYN->HASH;
     if (sp->node_type == SPLIT_ALL)
@@ -419,7 +426,7 @@ void vesk_init_smp()
   ROOT->used = 1;
   ROOT->stop.store(0, relaxed);
   CopyPosition(ROOT, ROOT_POSIZIONE0);
-  memset(ROOT->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
+  memset(ROOT->DYN_ROOT + 2, 0, SEARCH_CLEARED_PLIES * sizeof(typeDYNAMIC));
   ROOT->child_count.store(0, relaxed);
   ROOT->parent = nullptr;
   for (int t = 0, n = Cpus(); t < n; t++)
@@ -499,6 +506,7 @@ int VESK_SPLIT(typePOS *POSITION, typeNEXT *NextMove, int depth, int beta, int a
   sp->node_type = NODE_TYPE;
   sp->value = NODE_TYPE == SPLIT_PV ? alpha : beta - 1;
   sp->tot.store(0, relaxed);
+  sp->halted = 0;
   sp->aktiv = 1;
   sp->move = 0;
   sp->good_move = 0;

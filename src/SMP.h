@@ -31,6 +31,7 @@ typedef struct SPLITPUNKT
   // of the node that split, which a stop may leave at any moment.
   typeNEXT MOVE_PICK;
   std::atomic<uint8_t> tot;  // a cutoff was found: no further moves are taken
+  uint8_t halted;            // a copy left it stopped, a move perhaps unsearched: no result to store
   uint8_t aktiv;             // in use (under the global lock)
   pthread_mutex_t splock;    // every other field and the picker
 } SPLITPUNKT;

@@ -53,37 +53,15 @@ template <int W> int LowDepth(typePOS *POSITION, int VALUE, int depth)
   if (Value - 10 * depth - 70 >= VALUE)
     return Value;
 
-  // 7. null move into the quiescence search
+  // 7. null move into the quiescence search: the cut node's rule, whose
+  //    reply and verification both go to the quiescence search at these
+  //    depths and whose fail high is stored as here
   int best = Value;
   if (Value >= VALUE)
   {
     best = VALUE - 1;
-    if (NullMoveAllowed<W>(POSITION))
-    {
-      // 7.1
-      MakeNull(POSITION);
-      v = -NodeOf<!W>::Qsearch(POSITION, 1 - VALUE);
-      UndoNull(POSITION);
-      if (Stopped(POSITION))
-        return 0;
-      // 7.2
-      if (v >= VALUE && VERIFY_NULL)
-      {
-        const uint8_t flags = DYN->flags;
-        DYN->flags &= ~3;
-        v = NodeOf<W>::Qsearch(POSITION, VALUE);
-        DYN->flags = flags;
-        if (Stopped(POSITION))
-          return 0;
-      }
-      // 7.3
-      if (v >= VALUE)
-      {
-        if (!trans_move)
-          HashLowerNew(key, 0, depth, v);
-        return v;
-      }
-    }
+    if (TryNullMove<W, NODE_CUT>(POSITION, VALUE, depth, key, trans_move, 0, &v))
+      return v;
   }
 
   // 8. picker: far below the bound only captures of what can make up the

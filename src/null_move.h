@@ -26,6 +26,10 @@ inline void MakeNull(typePOS *POSITION)
   POSITION->wtm ^= 1;
   POSITION->height++;
   next->reversible++;
+  // Passing takes nothing: the move before it may have, but a capture is
+  // told by this record's cp, which the recapture extension reads together
+  // with its move (0, no square to take back on).
+  next->cp = 0;
   // 5. an en-passant chance is gone once the side has passed
   if (next->ep)
   {

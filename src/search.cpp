@@ -108,7 +108,7 @@ void DriveSearch(typePOS *POSITION)
   // 5. the search runs from the second ply record
   if (POSITION->DYN != first + 1)
     memcpy(first + 1, POSITION->DYN, sizeof(typeDYNAMIC));
-  memset(first + 2, 0, 254 * sizeof(typeDYNAMIC));
+  memset(first + 2, 0, SEARCH_CLEARED_PLIES * sizeof(typeDYNAMIC));
   memset(first, 0, sizeof(typeDYNAMIC));
   POSITION->height = 0;
   POSITION->DYN = first + 1;

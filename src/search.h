@@ -12,6 +12,11 @@ void Search(struct TP *POSITION);
 // take-back to the root; the result is left in ROOT_BEST_MOVE, ROOT_SCORE,
 // ROOT_DEPTH and the record's node count.
 void DriveSearch(struct TP *POSITION);
+// The ply records above the root that a search starts from cleared, in the
+// main record and in the threads' root record alike: one thread of the
+// multi-thread search searches exactly as the search without it only while
+// both find the same killers there.
+constexpr int SEARCH_CLEARED_PLIES = 254;
 void HaltSearch();
 void ponderhit();
 void CheckDone(struct TP *POSITION, int d);

@@ -274,13 +274,6 @@ template <int W> inline int PassedPawnExtension(const typePOS *POSITION, uint32_
   return PassedPawnMove<W>(POSITION, TO(move), 6) ? 1 : 0;
 }
 
-// The in-check routines of the all and exclusion searches (and the cut
-// node's Check routine for moves other than a singular hash move).
-template <int W> inline int CheckNodeExtension(const typePOS *POSITION)
-{
-  return (Side<W>::OppKcheck(POSITION->DYN) || PhaseAbove17(POSITION)) ? 1 : 0;
-}
-
 // ---------------------------------------------------------------- history and killers
 
 // A move is quiet for the history when it captured nothing and is neither en
@@ -307,7 +300,8 @@ inline uint16_t &HistoryEntry(typePOS *POSITION, uint32_t move)
 }
 
 // The quiet move reached the bound: its entry moves toward the ceiling by
-// depth/256 of the distance, and it becomes the first killer.
+// depth/256 of the distance. It sets no killer: the split points reward
+// their moves through it, and no killer may change there.
 inline void HistoryGood(typePOS *POSITION, uint32_t move, int depth)
 {
   uint16_t &h = HistoryEntry(POSITION, move);
@@ -361,13 +355,15 @@ enum { HASH_MOVE_FIRST, HASH_MOVE_DROPPED };
 template <int W, bool KEEP_MARKER = false>
 inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans_move, int mode)
 {
-  typeMoveList *end = GenEvasions<W>(POSITION, list, ~0ULL);
+  const int n = (int)(GenEvasions<W>(POSITION, list, ~0ULL) - list);
   const typeDYNAMIC *DYN = POSITION->DYN;
   const uint16_t *history = &HISTORY[POSITION->cpu][0][0];
-  // insertion from the back: list[i+1 .. end) is already in descending order
-  for (typeMoveList *p = end - 1; p >= list; p--)
+  // insertion from the back: list[i+1 .. n) is already in descending order.
+  // An index, not a pointer, walks back: a pointer would end up before the
+  // list's start, which the language does not allow even unread.
+  for (int i = n - 1; i >= 0; i--)
   {
-    uint32_t e = p->move;
+    uint32_t e = list[i].move;
     const uint32_t move = MOVE_CODE(e);
     if (move == trans_move)
       e = mode == HASH_MOVE_FIRST ? e | 0xFFFF0000u : 0;
@@ -383,12 +379,12 @@ inline int OrderedEvasions(typePOS *POSITION, typeMoveList *list, uint32_t trans
         e |= KEEP_MARKER ? (h >> 1) << 16 : h << 15;
       }
     }
-    typeMoveList *q = p;
-    for (; q + 1 < end && q[1].move > e; q++)
-      q->move = q[1].move;
-    q->move = e;
+    int q = i;
+    for (; q + 1 < n && list[q + 1].move > e; q++)
+      list[q].move = list[q + 1].move;
+    list[q].move = e;
   }
-  return (int)(end - list);
+  return n;
 }
 
 // The moves of an in-check zero-window routine: the hash move first (0 if
@@ -473,7 +469,7 @@ typedef struct
 {
   uint32_t move;   // the hash move: of the matching slot with the deepest
                    // nonzero lower depth that has a move (earlier on ties)
-  int hash_depth;  // the deepest stored bound of any matching slot
+  int hash_depth;  // the deepest stored bound of any matching slot (PV probe only)
 } typeProbe;
 
 // The hash move rule, slot by slot: a deeper lower bound with a move wins,
@@ -511,9 +507,6 @@ inline bool ProbeZeroWindow(typePOS *POSITION, uint64_t key, int VALUE, int dept
     if (e.hash != tag)
       continue;
     TakeHashMove(POSITION, e, found, &move_depth, true);
-    const int deeper = DeeperBound(e);
-    if (deeper > found->hash_depth)
-      found->hash_depth = deeper;
 
     bool lower = e.DepthLower >= depth && e.ValueLower >= VALUE;
     bool upper = e.DepthUpper >= depth && e.ValueUpper < VALUE;

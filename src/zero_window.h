@@ -116,7 +116,7 @@ template <int KIND> struct ZeroWindowRules
   static constexpr int PROBE_CHECK =
       KIND == NODE_CUT ? PROBE_CUT_CHECK : KIND == NODE_ALL ? PROBE_ALL_CHECK : PROBE_EXCLUDE_CHECK;
   static constexpr int CHILD = KIND == NODE_CUT ? NODE_ALL : NODE_CUT;  // the kind of the children
-  static constexpr int OWN = KIND == NODE_CUT ? NODE_CUT : NODE_ALL;    // verification, below 8 plies alike
+  static constexpr int OWN = KIND == NODE_CUT ? NODE_CUT : NODE_ALL;    // verification, below 8 half-plies alike
   static constexpr int TACTICAL_FROM = KIND == NODE_CUT ? 5 : 4;        // 48 * (depth - this) below the bound
   static constexpr int FUTILITY_SCALE = KIND == NODE_CUT ? 1 : KIND == NODE_ALL ? 5 : 6;
   static constexpr int FUTILITY_BASE = KIND == NODE_EXCLUDE ? 30 : 35;
