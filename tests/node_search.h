@@ -36,24 +36,6 @@ inline uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; 
 
 inline typeHash *Bucket(uint64_t key) { return HashTable + (key & HashMask); }
 
-// Writes an entry of the key into slot `slot` of its bucket: the probes
-// read the slots in order, so an entry in slot 0 is seen before one in
-// slot 1.
-inline typeHash *PutSlot(int slot, uint64_t key, uint8_t flags, int depth_lower, int value_lower, int depth_upper,
-                         int value_upper, uint32_t move = 0)
-{
-  typeHash *e = Bucket(key) + slot;
-  e->hash = (uint32_t)(key >> 32);
-  e->flags = flags;
-  e->age = (uint8_t)AGE;
-  e->DepthLower = (uint8_t)depth_lower;
-  e->ValueLower = (int16_t)value_lower;
-  e->DepthUpper = (uint8_t)depth_upper;
-  e->ValueUpper = (int16_t)value_upper;
-  e->move = (uint16_t)move;
-  return e;
-}
-
 // The first entry of the key, or null.
 inline typeHash *Entry(uint64_t key)
 {
