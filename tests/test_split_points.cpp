@@ -138,8 +138,9 @@ TEST_F(SplitPoint, PVSplitThatNothingRaises)
 // The depths the cut and all loops search a move at: a quiet move is
 // scouted at d - 4 - BSR(c + 5) (cut) or d - 2 - BSR(c + 2) (all), c the
 // quiet moves taken so far, never below 8; a check and a pawn pushed to the
-// sixth rank get d - 1. Measured by the bound the unanswered reply position
-// keeps: the scout fails, so it is the only search there.
+// sixth rank get d - 1. The reply position is answered by an entry of that
+// depth, which a deeper search would not read, and not by one a half-ply
+// shallower (the reply is then searched and keeps a deeper bound).
 TEST_F(SplitPoint, MoveDepthsOfTheZeroWindowLoops)
 {
   struct
@@ -161,17 +162,26 @@ TEST_F(SplitPoint, MoveDepthsOfTheZeroWindowLoops)
   };
   for (const auto &c : cases)
     for (bool flip : {false, true})
-    {
-      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " " + c.fen + " " + c.move;
-      int VALUE;
-      uint32_t target;
-      typePOS *P = SplitLadder(c.kind, flip, &VALUE, &target, c.fen == LADDER ? nullptr : c.fen);
-      const uint32_t move = Move(c.move, flip);
-      const uint64_t child = ChildKey(P, move);
-      memset(Bucket(child), 0, sizeof(typeHash));
-      Split(P, c.kind == CUT ? SPLIT_CUT : SPLIT_ALL, c.depth, VALUE, VALUE);
-      EXPECT_EQ(DeepestBound(child), c.searched_at) << at;
-    }
+      for (int seed : {c.searched_at, c.searched_at - 1})
+      {
+        const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " " + c.fen + " " +
+                               c.move + ", reply answered at depth " + std::to_string(seed);
+        int VALUE;
+        uint32_t target;
+        typePOS *P = SplitLadder(c.kind, flip, &VALUE, &target, c.fen == LADDER ? nullptr : c.fen);
+        const uint32_t move = Move(c.move, flip);
+        const uint64_t child = ChildKey(P, move);
+        Put(child, FLAG_LOWER, seed, 1 - VALUE, 0, 0, REPLY);
+        Split(P, c.kind == CUT ? SPLIT_CUT : SPLIT_ALL, c.depth, VALUE, VALUE);
+        if (seed == c.searched_at)
+        {
+          EXPECT_EQ(DeepestBound(child), seed) << at << ": answered, nothing searched";
+        }
+        else
+        {
+          EXPECT_GT(DeepestBound(child), seed) << at << ": searched deeper";
+        }
+      }
 }
 
 // A quiet move that stays below the bound loses history; the one that
