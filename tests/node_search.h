@@ -70,6 +70,7 @@ inline int DeepestBound(uint64_t key)
 
 // The key of an exclusion search of the side to move without `move`: the
 // mover's king key on the origin, the other king's key on the destination.
+// (PruningExclude.KeyOfTheExcludedMove checks it on worked examples.)
 inline uint64_t ExclusionKey(const typePOS *POSITION, uint32_t move)
 {
   const int own = POSITION->wtm ? wEnumK : bEnumK, other = POSITION->wtm ? bEnumK : wEnumK;

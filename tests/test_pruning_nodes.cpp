@@ -475,8 +475,12 @@ TEST_F(PruningNoMoves, MatedInCheck)
     P = Root(Fen(only_evasion, flip));
     const int v = Search(LOW, P, -25000, 4);
     EXPECT_GE(v, -25000) << "searched: not mated";
-    EXPECT_NE(v, -25001);
     EXPECT_GT(P->nodes, 0u);
+    // the evasion itself reached the bound: stored as the node's move
+    e = EntryAt(P->DYN->HASH, 4, true);
+    ASSERT_NE(e, nullptr) << "stored as a lower bound";
+    EXPECT_EQ(e->move, Move("e4e1", flip));
+    EXPECT_EQ(e->ValueLower, v);
   }
 }
 
@@ -520,6 +524,33 @@ TEST_F(PruningExclude, TheExcludedMoveIsNeverMade)
         EXPECT_GT(Search(ALL, P, VALUE, 8), -VALUE_MATE_BOUND) << at;
         EXPECT_GT(P->nodes, 0u) << at;
       }
+}
+
+// The exclusion key of White's e2-e4 (squares 12 and 28) in the starting
+// position, and of Black's e7-e5 (52 and 36) after it: the exclusion search
+// keeps its result there and nowhere under the position key.
+TEST_F(PruningExclude, KeyOfTheExcludedMove)
+{
+  struct
+  {
+    const char *fen;
+    uint32_t move;
+    int own_king, other_king, from, to;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Code("e2e4"), wEnumK, bEnumK, 12, 28},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", Code("e7e5"), bEnumK, wEnumK, 52, 36},
+  };
+  for (const auto &c : cases)
+  {
+    typePOS *P = Root(c.fen);
+    const uint64_t key = P->DYN->HASH ^ ZOBRIST[c.own_king][c.from] ^ ZOBRIST[c.other_king][c.to];
+    const int VALUE = P->DYN->Value + 2000;  // far out of reach: fails low at once
+    EXPECT_EQ(Search(EXCL, P, VALUE, 8, c.move), VALUE - 1) << c.fen;
+    const typeHash *e = EntryAt(key, 8, false);
+    ASSERT_NE(e, nullptr) << c.fen << ": the upper bound under the exclusion key";
+    EXPECT_EQ(e->ValueUpper, VALUE - 1) << c.fen;
+    EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << c.fen;
+  }
 }
 
 // ------------------------------------------------------------------ singular extension
