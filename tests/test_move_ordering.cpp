@@ -198,3 +198,51 @@ TEST_F(MoveOrdering, EnPassantFailHighLeavesKillersAndHistory)
         }
       }
 }
+
+// The PV node's singular test of its hash move at depth 16: the hash move's
+// score v from a search at depth 6, then exclusion searches at depth 8
+// against v - 8 and v - 16; falling below the first gives one half-ply
+// more, below both two. The reply position of the hash move is answered by
+// an exact entry of the depth it is then searched at (every move then costs
+// one node), not by one a half-ply shallower.
+TEST_F(MoveOrdering, SingularTestOfThePVNode)
+{
+  enum { NEITHER, FIRST, BOTH };  // which exclusion searches fall short
+  const int depth = 16, r = 8, ALPHA = -50, BETA = 50;
+  for (int fail_low : {NEITHER, FIRST, BOTH})
+    for (bool flip : {false, true})
+    {
+      const std::string at = std::string(flip ? "Black" : "White") + " exclusion searches short: " +
+                             std::to_string(fail_low);
+      const int d = depth - 2 + fail_low;  // where the hash move is searched
+      uint64_t nodes[2];
+      for (int i = 0; i < 2; i++)
+      {
+        typePOS *P = Root(Fen(FAR_AHEAD, flip));
+        const uint32_t hash_move = Move("h1h2", flip), other = Move("d1d2", flip);
+        Put(P->DYN->HASH, FLAG_LOWER, depth, -20000, 0, 0, hash_move);
+        for (uint32_t m : LegalMoves(P))
+          if (m != hash_move)
+            Put(ChildKey(P, m), FLAG_EXACT | FLAG_LOWER | FLAG_UPPER, 250, 100 - ALPHA, 250, 100 - ALPHA, REPLY);
+        // v = 0
+        Put(ChildKey(P, hash_move), FLAG_EXACT | FLAG_LOWER | FLAG_UPPER, d - i, 0, d - i, 0, REPLY);
+        const uint64_t ek = ExclusionKey(P, hash_move);
+        if (fail_low == NEITHER)
+          Put(ek, FLAG_LOWER, r, -8, 0, 0, other);
+        else if (fail_low == FIRST)
+          Put(ek, FLAG_LOWER | FLAG_UPPER, r, -16, r, -9, other);
+        else
+          Put(ek, FLAG_UPPER, 0, 0, r, -17);
+        P->nodes = 0;
+        const int v = flip ? PVNodeBlack(P, ALPHA, BETA, depth, 0) : PVNodeWhite(P, ALPHA, BETA, depth, 0);
+        if (i == 0)
+        {
+          EXPECT_EQ(v, 0) << at;
+          // the hash move is made twice: for its score, then in the loop
+          EXPECT_EQ(P->nodes, LegalMoves(P).size() + 1) << at << ": every reply answered";
+        }
+        nodes[i] = P->nodes;
+      }
+      EXPECT_NE(nodes[1], nodes[0]) << at << ": the hash move searched at " << d << ", not at " << d - 1;
+    }
+}
