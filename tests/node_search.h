@@ -109,6 +109,21 @@ inline uint64_t ChildKey(typePOS *POSITION, uint32_t move)
   return key;
 }
 
+// Any move code, for planted lower bounds: a cut node ends on a lower bound
+// without a move only where the side to move may itself pass.
+inline constexpr uint32_t REPLY = 0x0fc0;
+
+// Every reply reaches its bound, except after `winner`, where the side to
+// move reaches VALUE.
+inline void AnswerReplies(typePOS *P, int VALUE, uint32_t winner)
+{
+  for (uint32_t m : LegalMoves(P))
+    if (m == winner)
+      Put(ChildKey(P, m), FLAG_UPPER, 0, 0, 250, -VALUE);
+    else
+      Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - VALUE, 0, 0, REPLY);
+}
+
 // ------------------------------------------------------------------ the routines
 
 enum Kind { CUT, ALL, EXCL, LOW };

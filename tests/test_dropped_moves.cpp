@@ -12,21 +12,6 @@
 
 namespace
 {
-// Any move code: the planted entries of the reply positions need one so
-// that a cut node may end on their lower bounds without a null move.
-constexpr uint32_t REPLY = 0x0fc0;
-
-// Every reply reaches its bound, except after `winner`, where the side to
-// move reaches VALUE.
-void AnswerReplies(typePOS *P, int VALUE, uint32_t winner)
-{
-  for (uint32_t m : LegalMoves(P))
-    if (m == winner)
-      Put(ChildKey(P, m), FLAG_UPPER, 0, 0, 250, -VALUE);
-    else
-      Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - VALUE, 0, 0, REPLY);
-}
-
 // The node's result told as "searched" (failed high, by the winner) or not.
 bool Searched(Kind kind, typePOS *P, int VALUE, int depth, uint32_t MOVE)
 {

@@ -12,19 +12,6 @@
 
 namespace
 {
-constexpr uint32_t REPLY = 0x0fc0;  // any move code for the planted lower bounds
-
-// Every reply reaches its bound, except after `winner`, where the side to
-// move reaches VALUE.
-void AnswerReplies(typePOS *P, int VALUE, uint32_t winner)
-{
-  for (uint32_t m : LegalMoves(P))
-    if (m == winner)
-      Put(ChildKey(P, m), FLAG_UPPER, 0, 0, 250, -VALUE);
-    else
-      Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - VALUE, 0, 0, REPLY);
-}
-
 // The legal move of the side to move with the origin and destination of
 // text (en passant and promotions carry more bits than the text gives).
 uint32_t LegalMove(typePOS *P, const char *text, bool flip)

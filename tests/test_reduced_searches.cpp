@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr uint32_t REPLY = 0x0fc0;  // any move code for the planted lower bounds
-
 // In the reply position of `move`: at depth `scout` and below the mover
 // reaches VALUE (the scout fails high); from there to `full` the mover
 // falls short. Slot 0 is read first.

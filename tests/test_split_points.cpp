@@ -6,6 +6,7 @@
 // history show what the move loops did, whichever thread searched a move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr uint32_t REPLY = 0x0fc0;  // any move code for the planted lower bounds
-
 class SplitPoint : public SmallTable
 {
 protected:
@@ -79,7 +78,9 @@ const Kind KIND[] = {CUT, ALL};
 // Cut and all split points start at beta - 1: with every move failing that
 // is the value, stored as the kind's upper bound; a move that reaches the
 // bound ends the split point at beta, stored as a lower bound with the move.
-TEST_F(SplitPoint, ValueAndStoresOfTheZeroWindowKinds)
+// A quiet move that stays below the bound loses history (in the slice of
+// the thread that searched it); the one that reaches it gains.
+TEST_F(SplitPoint, ValueStoresAndHistoryOfTheZeroWindowKinds)
 {
   for (int k = 0; k < 2; k++)
     for (bool wins : {false, true})
@@ -92,8 +93,13 @@ TEST_F(SplitPoint, ValueAndStoresOfTheZeroWindowKinds)
         const uint64_t key = P->DYN->HASH;
         if (wins)
           Put(ChildKey(P, target), FLAG_UPPER, 0, 0, 250, -VALUE);
+        const int piece = P->sq[FROM(target)], to = TO(target);
+        const int before = HISTORY[0][piece][to];
+        ASSERT_EQ(HISTORY[1][piece][to], before);
         const int depth = 14;
         const int v = Split(P, TYPE[k], depth, VALUE, VALUE);
+        const int lowest = std::min(HISTORY[0][piece][to], HISTORY[1][piece][to]);
+        const int highest = std::max(HISTORY[0][piece][to], HISTORY[1][piece][to]);
         if (wins)
         {
           EXPECT_EQ(v, VALUE) << at;
@@ -102,6 +108,7 @@ TEST_F(SplitPoint, ValueAndStoresOfTheZeroWindowKinds)
           EXPECT_EQ(e->ValueLower, VALUE) << at;
           EXPECT_EQ(e->move, target) << at;
           EXPECT_EQ((e->flags & FLAG_ALL) != 0, KIND[k] == ALL) << at;
+          EXPECT_GT(highest, before) << at << ": history of the move that cut off";
         }
         else
         {
@@ -110,6 +117,7 @@ TEST_F(SplitPoint, ValueAndStoresOfTheZeroWindowKinds)
           ASSERT_NE(e, nullptr) << at << ": an upper bound of the split depth";
           EXPECT_EQ(e->ValueUpper, VALUE - 1) << at;
           EXPECT_EQ((e->flags & FLAG_CUT) != 0, KIND[k] == CUT) << at;
+          EXPECT_LT(lowest, before) << at << ": history of a move below the bound";
         }
       }
 }
@@ -180,37 +188,6 @@ TEST_F(SplitPoint, MoveDepthsOfTheZeroWindowLoops)
         else
         {
           EXPECT_GT(DeepestBound(child), seed) << at << ": searched deeper";
-        }
-      }
-}
-
-// A quiet move that stays below the bound loses history; the one that
-// reaches it gains.
-TEST_F(SplitPoint, HistoryOfTheQuietMoves)
-{
-  for (int k = 0; k < 2; k++)
-    for (bool wins : {false, true})
-      for (bool flip : {false, true})
-      {
-        const std::string at = Where(KIND[k], flip) + (wins ? ", the move wins" : ", the move fails");
-        int VALUE;
-        uint32_t target;
-        typePOS *P = SplitLadder(KIND[k], flip, &VALUE, &target);
-        if (wins)
-          Put(ChildKey(P, target), FLAG_UPPER, 0, 0, 250, -VALUE);
-        const int piece = P->sq[FROM(target)], to = TO(target);
-        const int before = HISTORY[0][piece][to];
-        ASSERT_EQ(HISTORY[1][piece][to], before);
-        Split(P, TYPE[k], 14, VALUE, VALUE);
-        const int lowest = std::min(HISTORY[0][piece][to], HISTORY[1][piece][to]);
-        const int highest = std::max(HISTORY[0][piece][to], HISTORY[1][piece][to]);
-        if (wins)
-        {
-          EXPECT_GT(highest, before) << at;
-        }
-        else
-        {
-          EXPECT_LT(lowest, before) << at;
         }
       }
 }
