@@ -143,6 +143,39 @@ TEST_F(SplitPoint, PVSplitThatNothingRaises)
   }
 }
 
+// A move of the PV loop that beats alpha leaves a lower bound at once, in
+// the first slot of the key it can go to: here one whose deeper upper bound
+// the exact entry that ends the split point passes over, so both are seen.
+TEST_F(SplitPoint, PVSplitStoresTheMoveThatRaisesAlpha)
+{
+  for (bool flip : {false, true})
+  {
+    const std::string at = flip ? "Black" : "White";
+    int VALUE;
+    uint32_t target;
+    typePOS *P = SplitLadder(ALL, flip, &VALUE, &target);
+    const uint64_t key = P->DYN->HASH;
+    for (uint32_t m : LegalMoves(P))
+    {
+      const int reply = m == target ? -VALUE : 200 - VALUE;  // the target scores VALUE, the others far less
+      Put(ChildKey(P, m), FLAG_EXACT | FLAG_LOWER | FLAG_UPPER, 250, reply, 250, reply, REPLY);
+    }
+    const int depth = 14;
+    PutSlot(0, key, FLAG_UPPER, 0, 0, depth + 6, VALUE + 1000);
+    EXPECT_EQ(Split(P, SPLIT_PV, depth, VALUE - 50, VALUE + 50), VALUE) << at;
+    const typeHash *e = Bucket(key);
+    EXPECT_EQ(e->DepthLower, depth) << at << ": the lower bound of the move";
+    EXPECT_EQ(e->ValueLower, VALUE) << at;
+    EXPECT_EQ(e->move, target) << at;
+    EXPECT_EQ(e->DepthUpper, depth + 6) << at;
+    bool exact = false;
+    for (int i = 1; i < 4; i++)
+      exact |= e[i].hash == (uint32_t)(key >> 32) && (e[i].flags & FLAG_EXACT) && e[i].move == target &&
+               e[i].DepthLower == depth && e[i].ValueLower == VALUE;
+    EXPECT_TRUE(exact) << at << ": the exact entry of the split point";
+  }
+}
+
 // The depths the cut and all loops search a move at: a quiet move is
 // scouted at d - 4 - BSR(c + 5) (cut) or d - 2 - BSR(c + 2) (all), c the
 // quiet moves taken so far, never below 8; a check and a pawn pushed to the
