@@ -90,7 +90,7 @@ TEST_F(ReducedSearch, InCheckScoutAndFullDepths)
     Kind kind;
     int depth, scout, full;
   } cases[] = {
-      {CUT, 8, 4, 6}, {CUT, 10, 5, 8}, {CUT, 12, 6, 10}, {CUT, 15, 8, 13},
+      {CUT, 8, 4, 6}, {CUT, 9, 4, 7}, {CUT, 10, 5, 8}, {CUT, 12, 6, 10}, {CUT, 15, 8, 13},
       {ALL, 8, 5, 6}, {ALL, 12, 9, 10}, {ALL, 15, 12, 13},
   };
   for (const auto &c : cases)
