@@ -40,6 +40,18 @@ inline void PlantPawnRecord(typePawnEval record)
   PawnHash[key & (uint64)(PawnHashSize - 1)] = record;
 }
 
+// The planted records are fakes: they go with the test, so that no later
+// evaluation of the same pawns reads them.
+class PlantedPawnRecords : public testing::Test
+{
+protected:
+  void TearDown() override
+  {
+    PawnHashReset();
+    EvalHashClear();
+  }
+};
+
 // The White positional value of a full evaluation at a forced game phase,
 // with a pair added to the piece-square sum.
 inline int PositionalAt(const typePawnEval &record, int phase, uint32 squares, int32_t extra)

@@ -29,11 +29,12 @@ inline typePOS *Root(const std::string &fen)
   return POSITION;
 }
 
-// Writes an entry of the key into the first slot of its bucket.
-inline typeHash *Put(uint64_t key, uint8_t flags, int depth_lower, int value_lower, int depth_upper, int value_upper,
-                     uint32_t move = 0)
+// Writes an entry of the key into slot `slot` of its bucket. The probes read
+// the slots in order, so an entry in slot 0 is seen before one in slot 1.
+inline typeHash *PutSlot(int slot, uint64_t key, uint8_t flags, int depth_lower, int value_lower, int depth_upper,
+                         int value_upper, uint32_t move = 0)
 {
-  typeHash *e = HashBucket(key);
+  typeHash *e = HashBucket(key) + slot;
   e->hash = (uint32_t)(key >> 32);
   e->flags = flags;
   e->age = (uint8_t)AGE;
@@ -43,6 +44,13 @@ inline typeHash *Put(uint64_t key, uint8_t flags, int depth_lower, int value_low
   e->ValueUpper = (int16_t)value_upper;
   e->move = (uint16_t)move;
   return e;
+}
+
+// Writes an entry of the key into the first slot of its bucket.
+inline typeHash *Put(uint64_t key, uint8_t flags, int depth_lower, int value_lower, int depth_upper, int value_upper,
+                     uint32_t move = 0)
+{
+  return PutSlot(0, key, flags, depth_lower, value_lower, depth_upper, value_upper, move);
 }
 
 // A move text with the ranks mirrored, as in the colour-flipped position.

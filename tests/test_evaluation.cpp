@@ -77,10 +77,12 @@ TEST(Eval, ColourFlippedPositionScoresTheSameForTheSideToMove)
     SCOPED_TRACE(std::string(fen) + "  vs  " + flipped);
     Read(fen);
     EvalHashClear();
+    PawnHashReset();
     FullEval();
     const typeDYNAMIC a = *POS.DYN;
     Read(flipped);
     EvalHashClear();
+    PawnHashReset();
     FullEval();
     const typeDYNAMIC &b = *POS.DYN;
     EXPECT_EQ(a.Value, b.Value);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "fixtures.h"
@@ -192,6 +193,11 @@ TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
   {
     SCOPED_TRACE(c.request);
     InitHash(1);
+    // Memory that earlier tests freed can stay with the allocator, counted
+    // in the virtual size, and a failed large request falls back to growing
+    // the heap over it: the room would be larger than measured. It goes
+    // back to the system first.
+    malloc_trim(0);
     const uint64 vm = VirtualBytes();
     if (!vm)
       GTEST_SKIP() << "no /proc/self/status";

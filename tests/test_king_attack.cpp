@@ -16,7 +16,12 @@
 //   (20, 10).
 //   The White king on the h-file, a Black rook on the empty g-file (5, 20).
 // The attack: units u, weights w, (w * u * u / 8, 0).
-TEST(KingAttack, ThreeOrMoreUnits)
+namespace
+{
+using KingAttack = PlantedPawnRecords;  // the terms plant pawn records
+}  // namespace
+
+TEST_F(KingAttack, ThreeOrMoreUnits)
 {
   const Case cases[] = {
       // u 2, w 40 + 25: 65 * 4 / 8 = 32

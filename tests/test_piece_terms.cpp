@@ -9,9 +9,18 @@
 #include "eval_terms.h"
 #include "fen_flip.h"
 
+namespace
+{
+using EvalMaps = PlantedPawnRecords;
+using EvalSymmetry = PlantedPawnRecords;
+using KingTerms = PlantedPawnRecords;
+using PassedPawnTerms = PlantedPawnRecords;
+using PieceTerms = PlantedPawnRecords;
+}  // namespace
+
 // Sparse positions whose every term is counted out in the comments; pairs
 // are (opening, endgame), "n sq" is a mobility count.
-TEST(PieceTerms, RookFiles)
+TEST_F(PieceTerms, RookFiles)
 {
   const Case cases[] = {
       // Re1: 14 sq (28, 42); g1 next to the own king (3, 1); no own pawn
@@ -39,7 +48,7 @@ TEST(PieceTerms, RookFiles)
   ExpectTerms(cases, std::size(cases));
 }
 
-TEST(PieceTerms, SeventhRank)
+TEST_F(PieceTerms, SeventhRank)
 {
   const Case cases[] = {
       // Re7: 14 sq (28, 42); (3, 6); open (20, 10); on the seventh with the
@@ -54,7 +63,7 @@ TEST(PieceTerms, SeventhRank)
   ExpectTerms(cases, std::size(cases));
 }
 
-TEST(PieceTerms, RookShutInByItsKing)
+TEST_F(PieceTerms, RookShutInByItsKing)
 {
   const Case cases[] = {
       // Rh1: g1 counts, the own pawn h2 does not (2, 3); h2 next to the
@@ -72,13 +81,13 @@ TEST(PieceTerms, RookShutInByItsKing)
 // higher one: king c1 with a1 and b1 takes the a-file pawn (rank 2, -50),
 // king c8 with a8 and b8 the b-file pawn (rank 6 from Black's side, -40). In
 // every other respect the two positions mirror each other.
-TEST(PieceTerms, TwoRooksShutInAreReadFromEachSide)
+TEST_F(PieceTerms, TwoRooksShutInAreReadFromEachSide)
 {
   const char *fen = "7k/8/8/8/8/1P6/P7/RRK5 w - - 0 1";
   EXPECT_EQ(Terms(fen) + Terms(FlipFEN(fen)), (Pair{-50 + 40, 0}));
 }
 
-TEST(PieceTerms, KnightOutposts)
+TEST_F(PieceTerms, KnightOutposts)
 {
   const Case cases[] = {
       // Ne5: d7 f7 c6 g6 forward (24, 32); the loose c6 (3, 4); outpost
@@ -92,7 +101,7 @@ TEST(PieceTerms, KnightOutposts)
   ExpectTerms(cases, std::size(cases));
 }
 
-TEST(PieceTerms, TrappedBishop)
+TEST_F(PieceTerms, TrappedBishop)
 {
   const Case cases[] = {
       // Ba7 reaches b8 (5, 5); b6 shuts it in (-40, -40), c7 guards b6
@@ -106,7 +115,7 @@ TEST(PieceTerms, TrappedBishop)
 }
 
 // Own pawns on a bishop's colour count whole, the enemy's half.
-TEST(PieceTerms, BishopAndItsPawnColour)
+TEST_F(PieceTerms, BishopAndItsPawnColour)
 {
   typePawnEval record = {};
   record.wPlight = 4, record.wPdark = 2, record.bPlight = 3, record.bPdark = 5;
@@ -117,7 +126,7 @@ TEST(PieceTerms, BishopAndItsPawnColour)
 
 // Queen d4 and rook f4 both under the e5 pawn: two threats, and the
 // double-threat bonus for Black.
-TEST(PieceTerms, PawnForkOfQueenAndRook)
+TEST_F(PieceTerms, PawnForkOfQueenAndRook)
 {
   const Case fork = {
       // Qd4: 22 sq, f4 an own man (42, 42); g1 (5, 2); the loose e5 (4, 4);
@@ -128,7 +137,7 @@ TEST(PieceTerms, PawnForkOfQueenAndRook)
   ExpectTerms(&fork, 1);
 }
 
-TEST(PieceTerms, XraysThroughAManAndThroughEmptySquares)
+TEST_F(PieceTerms, XraysThroughAManAndThroughEmptySquares)
 {
   // Qa1 pins the knight c3 to the king e5 (2, 5); 15 sq (30, 30); g1
   // (5, 2); the loose knight (4, 4). Black's Nc3: b1 d1 a2 e2 (24, 32), next
@@ -148,7 +157,7 @@ TEST(PieceTerms, XraysThroughAManAndThroughEmptySquares)
   EXPECT_EQ(POS.DYN->bKcheck, Bits({"c1"}));
 }
 
-TEST(KingTerms, AttackOnTheKing)
+TEST_F(KingTerms, AttackOnTheKing)
 {
   const Case cases[] = {
       // Black's Qf2: 23 sq (46, 46), a7 next to its king (5, 2), on its
@@ -173,7 +182,7 @@ TEST(KingTerms, AttackOnTheKing)
 // The shelter danger of the pawn record adds to the attack; without the
 // enemy queen the whole of it shrinks to c/8, c the enemy rooks, knights and
 // bishops.
-TEST(KingTerms, ShelterDangerAndTheMissingQueen)
+TEST_F(KingTerms, ShelterDangerAndTheMissingQueen)
 {
   typePawnEval danger = {};
   danger.wKdanger = (uint32)ScorePair(80, 0);
@@ -194,7 +203,7 @@ TEST(KingTerms, ShelterDangerAndTheMissingQueen)
 
 // What the pieces do to passed pawns: the same position with and without the
 // file marked passed in the pawn record.
-TEST(PassedPawnTerms, FreePathsAndEndings)
+TEST_F(PassedPawnTerms, FreePathsAndEndings)
 {
   struct
   {
@@ -236,7 +245,7 @@ TEST(PassedPawnTerms, FreePathsAndEndings)
 // The Black terms mirror the White ones: a position and its colour-flipped
 // twin, with the pawn record flipped too, have opposite terms and the same
 // value for the side to move.
-TEST(EvalSymmetry, FlippedPositionHasOppositeTerms)
+TEST_F(EvalSymmetry, FlippedPositionHasOppositeTerms)
 {
   auto record = [](uint8 wPassed, uint8 bPassed, int wDanger, int bDanger, uint8 wl, uint8 wd, uint8 bl, uint8 bd) {
     typePawnEval r = PassedOn(wPassed, bPassed);
@@ -288,7 +297,7 @@ TEST(EvalSymmetry, FlippedPositionHasOppositeTerms)
 
 // The full evaluation leaves the maps Mobility makes, pawns on the edge files
 // attacking one square each.
-TEST(EvalMaps, FullEvaluationMakesTheMapsOfThePosition)
+TEST_F(EvalMaps, FullEvaluationMakesTheMapsOfThePosition)
 {
   const char *fens[] = {
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",

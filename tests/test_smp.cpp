@@ -75,6 +75,16 @@ void ExpectLegal(const char *fen, uint32_t move)
 class ThreadSearch : public SearchFixture
 {
 protected:
+  // A parallel search of an earlier test leaves its workers' node counters
+  // set (a search clears only the records of the threads it uses): each test
+  // starts from zero, so that what it counts is its own.
+  void SetUp() override
+  {
+    SearchFixture::SetUp();
+    for (int t = 0; t < MAX_CPUS; t++)
+      for (int i = 0; i < RP_PER_CPU; i++)
+        ROOT_POSITION[t][i].nodes.store(0);
+  }
   void TearDown() override
   {
     UseThreads(0);

@@ -14,7 +14,12 @@
 //   Ra1: 12 sq (24, 36), g1 next to its king (3, 1), on the queen (5, 5),
 //   no own pawn ahead (3, 6), open file (20, 10): (55, 58).
 //   Black's Qa6: 21 sq (42, 42), the loose rook a1 in reach (4, 4): (46, 46).
-TEST(Threats, CountsAndTheDoubleThreat)
+namespace
+{
+using Threats = PlantedPawnRecords;  // the terms plant pawn records
+}  // namespace
+
+TEST_F(Threats, CountsAndTheDoubleThreat)
 {
   const Case cases[] = {
       // one threat: no bonus

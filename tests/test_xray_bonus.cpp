@@ -34,7 +34,12 @@ void ExpectBonus(const XrayCase *cases, size_t n)
 
 // Rook a5 and the king h5 on the fifth rank, the man between on d5; off the
 // line the king stands on h6.
-TEST(XrayBonus, Rook)
+namespace
+{
+using XrayBonus = PlantedPawnRecords;  // the terms plant pawn records
+}  // namespace
+
+TEST_F(XrayBonus, Rook)
 {
   const XrayCase cases[] = {
       {"enemy knight", "8/8/8/R2n3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2n4/8/8/8/K7 w - - 0 1", {2, 5}},
@@ -50,7 +55,7 @@ TEST(XrayBonus, Rook)
 
 // Bishop b3 and the king g8 on the diagonal, the man between on e6 or f7;
 // off the line the king stands on h8.
-TEST(XrayBonus, Bishop)
+TEST_F(XrayBonus, Bishop)
 {
   const XrayCase cases[] = {
       {"enemy rook", "6k1/8/4r3/8/8/1B6/8/K7 w - - 0 1", "7k/8/4r3/8/8/1B6/8/K7 w - - 0 1", {15, 25}},
@@ -65,7 +70,7 @@ TEST(XrayBonus, Bishop)
 
 // A queen on a rank with the king reads its own table, not the rook's:
 // queen a5, the man between on d5, the king h5 (off the line: h6).
-TEST(XrayBonus, QueenOnARank)
+TEST_F(XrayBonus, QueenOnARank)
 {
   const XrayCase cases[] = {
       {"enemy knight", "8/8/8/Q2n3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2n4/8/8/8/K7 w - - 0 1", {2, 5}},
