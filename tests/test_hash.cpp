@@ -236,6 +236,27 @@ TEST_F(HashClearing, ClearsBothTablesAndTheGeneration)
   EXPECT_TRUE(AllCleared());
 }
 
+// A table of 256 MB is cleared by several threads (four where the machine
+// has them): every entry of every thread's part is cleared, whatever the
+// part held before.
+TEST_F(HashClearing, LargeTableClearedWholeBySeveralThreads)
+{
+  ASSERT_EQ(InitHash(256), 256);
+  EXPECT_TRUE(AllCleared());
+  for (int round = 0; round < 2; round++)
+  {
+    std::memset((void *)HashTable, 0xab, (size_t)HASH_SIZE * sizeof(typeHash));
+    std::memset((void *)PVHashTable, 0xcd, sizeof PVHashTable);
+    IncrementAge();
+    if (round == 0)
+      HashClear();
+    else
+      EXPECT_EQ(InitHash(256), 256);
+    EXPECT_EQ(AGE, 0u);
+    EXPECT_TRUE(AllCleared()) << "round " << round;
+  }
+}
+
 TEST_F(HashClearing, FirstStoreIntoABucketTakesItsFirstEntry)
 {
   for (int k = 0; k < 5; k++)
