@@ -177,7 +177,7 @@ TEST_F(HashSizing, ResizeClearsBothTables)
 // 31 with 2^32 entries). The address space is limited to `room` beyond the
 // current use, so that the machine (24 GB) does not have to give its memory
 // and the retries are really taken (2^32 entries cannot be had here, and the
-// 16 GB the machine would give take some 50 s to clear on it).
+// 16 GB the machine would give take seconds to clear even with several threads).
 TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
