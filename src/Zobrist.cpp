@@ -141,13 +141,20 @@ int InitHash(int mb)
   return (int)(bytes / MB);
 }
 
-void HashClear()
+// entries begin to end - 1 zero, with the age of a cleared entry
+static void ClearEntries(void *table, uint64_t begin, uint64_t end)
 {
   typeHash cleared;
   memset(&cleared, 0, sizeof(cleared));
   cleared.age = CLEARED_AGE;
-  for (uint64_t i = 0; i < HASH_SIZE; i++)
-    HashTable[i] = cleared;
+  typeHash *entry = (typeHash *)table;
+  for (uint64_t i = begin; i < end; i++)
+    entry[i] = cleared;
+}
+
+void HashClear()
+{
+  ForEachRange(HashTable, HASH_SIZE, ClearingThreads(HASH_SIZE * sizeof(typeHash)), ClearEntries);
   memset(PVHashTable, 0, sizeof(PVHashTable));
   AGE = 0;
 }

@@ -20,9 +20,12 @@ static void readyok() { SEND("readyok\n"); }
 static void uci()
 {
   SEND("id name %s ver. %s\n", ENGINE_NAME, ENGINE_VERSION);
+  // The protocol knows only "id name" and "id author", and a host keeps the
+  // last line of each: the three further lines are all author lines, the
+  // last one carrying the version and the protocol too.
   SEND("id author the %s developers\n", ENGINE_NAME);
-  SEND("id version %s\n", ENGINE_VERSION);
-  SEND("id protocol UCI\n");
+  SEND("id author the %s developers; version %s\n", ENGINE_NAME, ENGINE_VERSION);
+  SEND("id author the %s developers; version %s; protocol UCI\n", ENGINE_NAME, ENGINE_VERSION);
   SEND("option name Hash type spin min 1 max 65536 default 32\n");
   SEND("option name PawnsHash type spin min 1 max 1024 default 2\n");
   SEND("option name TitanicMode (Capitalist!) type check default false\n");

@@ -4,6 +4,7 @@
 
 #include "control.h"
 #include "utility.h"
+#include "table_clear.h"
 #include "Zobrist.h"
 #include "static.h"
 #include "mobility.h"

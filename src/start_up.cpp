@@ -62,10 +62,16 @@ int InitPawnHash(int mb)
   return (int)(got / 1048576);
 }
 
+static void ZeroPawnEntries(void *table, uint64_t begin, uint64_t end)
+{
+  memset((typePawnEval *)table + begin, 0, (size_t)(end - begin) * sizeof(typePawnEval));
+}
+
 void PawnHashReset()
 {
   if (PawnHash)
-    memset((void *)PawnHash, 0, (size_t)PawnHashSize * sizeof(typePawnEval));
+    ForEachRange(PawnHash, (uint64_t)PawnHashSize, ClearingThreads((uint64_t)PawnHashSize * sizeof(typePawnEval)),
+                 ZeroPawnEntries);
 }
 
 void ResetHistory()

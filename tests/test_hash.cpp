@@ -178,7 +178,7 @@ TEST_F(HashSizing, ResizeClearsBothTables)
 // 31 with 2^32 entries). The address space is limited to `room` beyond the
 // current use, so that the machine (24 GB) does not have to give its memory
 // and the retries are really taken (2^32 entries cannot be had here, and the
-// 16 GB the machine would give take some 50 s to clear on it).
+// 16 GB the machine would give take seconds to clear even with several threads).
 TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -240,6 +240,27 @@ TEST_F(HashClearing, ClearsBothTablesAndTheGeneration)
   HashClear();
   EXPECT_EQ(AGE, 0u);
   EXPECT_TRUE(AllCleared());
+}
+
+// A table of 256 MB is cleared by several threads (four where the machine
+// has them): every entry of every thread's part is cleared, whatever the
+// part held before.
+TEST_F(HashClearing, LargeTableClearedWholeBySeveralThreads)
+{
+  ASSERT_EQ(InitHash(256), 256);
+  EXPECT_TRUE(AllCleared());
+  for (int round = 0; round < 2; round++)
+  {
+    std::memset((void *)HashTable, 0xab, (size_t)HASH_SIZE * sizeof(typeHash));
+    std::memset((void *)PVHashTable, 0xcd, sizeof PVHashTable);
+    IncrementAge();
+    if (round == 0)
+      HashClear();
+    else
+      EXPECT_EQ(InitHash(256), 256);
+    EXPECT_EQ(AGE, 0u);
+    EXPECT_TRUE(AllCleared()) << "round " << round;
+  }
 }
 
 TEST_F(HashClearing, FirstStoreIntoABucketTakesItsFirstEntry)

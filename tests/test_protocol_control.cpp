@@ -66,9 +66,12 @@ TEST(ControlProtocol, BannerThenUciAnswer)
 
   std::vector<std::string> answer = engine.ReadUntil("uciok");
   ASSERT_EQ(answer.size(), 4 + kUciAnswer.size());
+  // only the two identification lines the protocol knows ("id name" once, so
+  // that a host keeps the right name)
   EXPECT_EQ(answer[0], "id name Talvorn ver. 2b-Lean");
-  for (int i = 1; i < 4; i++)
-    EXPECT_EQ(answer[i].rfind("id ", 0), 0u) << answer[i];
+  EXPECT_EQ(answer[1], "id author the Talvorn developers");
+  EXPECT_EQ(answer[2], "id author the Talvorn developers; version 2b-Lean");
+  EXPECT_EQ(answer[3], "id author the Talvorn developers; version 2b-Lean; protocol UCI");
   for (size_t i = 0; i < kUciAnswer.size(); i++)
     EXPECT_EQ(answer[4 + i], kUciAnswer[i]);
 

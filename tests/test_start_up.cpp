@@ -45,6 +45,22 @@ TEST(StartUp, PawnHashSizing)
   EXPECT_EQ(InitPawnHash(2), 2);
 }
 
+// 256 MB of pawn hash are cleared by several threads: every byte zero
+TEST(StartUp, LargePawnHashResetWhole)
+{
+  EnsureTables();
+  ASSERT_EQ(InitPawnHash(256), 256);
+  const size_t bytes = (size_t)PawnHashSize * sizeof(typePawnEval);
+  std::memset((void *)PawnHash, 0xab, bytes);
+  PawnHashReset();
+  const uint8_t *b = (const uint8_t *)PawnHash;
+  size_t nonzero = 0;
+  for (size_t i = 0; i < bytes; i++)
+    nonzero += b[i] != 0;
+  EXPECT_EQ(nonzero, 0u);
+  EXPECT_EQ(InitPawnHash(2), 2);
+}
+
 TEST(StartUp, TableResets)
 {
   EnsureTables();
