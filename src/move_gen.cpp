@@ -459,7 +459,12 @@ void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint
   if (last == m1)
     return;
 
-  // 4., 5. take each earlier entry in turn
+  // 4., 5. take each earlier entry in turn. A zero word at the end (the
+  // generators' end mark, kept there during the sort) stops every walk back
+  // without a bounds test: each kept word is above zero.
+  typeMoveList *const end = m2;
+  const uint32 end_word = end->move;
+  end->move = 0;
   for (typeMoveList *q = last - 1;; q--)
   {
     const uint32 word = q->move;
@@ -473,11 +478,12 @@ void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint
     else
     {
       typeMoveList *r = q;
-      for (; r + 1 < m2 && (r + 1)->move > word; r++)
+      for (; (r + 1)->move > word; r++)
         r->move = (r + 1)->move;
       r->move = word;
     }
     if (q == m1)
-      return;
+      break;
   }
+  end->move = end_word;
 }
