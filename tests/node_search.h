@@ -34,12 +34,10 @@ inline uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; 
 
 // ------------------------------------------------------------------ table helpers
 
-inline typeHash *Bucket(uint64_t key) { return HashTable + (key & HashMask); }
-
 // The first entry of the key, or null.
 inline typeHash *Entry(uint64_t key)
 {
-  typeHash *b = Bucket(key);
+  typeHash *b = HashBucket(key);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == (uint32_t)(key >> 32))
       return b + i;
@@ -49,7 +47,7 @@ inline typeHash *Entry(uint64_t key)
 // The entry of the key whose lower (upper) bound has exactly this depth.
 inline typeHash *EntryAt(uint64_t key, int depth, bool lower)
 {
-  typeHash *b = Bucket(key);
+  typeHash *b = HashBucket(key);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == (uint32_t)(key >> 32) && (lower ? b[i].DepthLower : b[i].DepthUpper) == depth)
       return b + i;
@@ -60,7 +58,7 @@ inline typeHash *EntryAt(uint64_t key, int depth, bool lower)
 inline int DeepestBound(uint64_t key)
 {
   int d = 0;
-  const typeHash *b = Bucket(key);
+  const typeHash *b = HashBucket(key);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == (uint32_t)(key >> 32))
       d = std::max(d, (int)std::max(b[i].DepthLower, b[i].DepthUpper));

@@ -5,31 +5,11 @@
 
 #include <string>
 
+#include "node_search.h"
 #include "null_move.h"
-#include "perft.h"
-#include "search_root.h"
 
 namespace
 {
-uint64_t ChildKey(typePOS *POSITION, uint32_t move)
-{
-  Make(POSITION, move);
-  const uint64_t key = POSITION->DYN->HASH;
-  Undo(POSITION, move);
-  return key;
-}
-
-// The deepest bound stored for the key, 0 when there is none.
-int DeepestBound(uint64_t key)
-{
-  int d = 0;
-  const typeHash *b = HashBucket(key);
-  for (int i = 0; i < 4; i++)
-    if (b[i].hash == (uint32_t)(key >> 32))
-      d = std::max(d, (int)std::max(b[i].DepthLower, b[i].DepthUpper));
-  return d;
-}
-
 class NullMoveRecord : public testing::Test
 {
 protected:

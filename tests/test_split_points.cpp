@@ -163,7 +163,7 @@ TEST_F(SplitPoint, PVSplitStoresTheMoveThatRaisesAlpha)
     const int depth = 14;
     PutSlot(0, key, FLAG_UPPER, 0, 0, depth + 6, VALUE + 1000);
     EXPECT_EQ(Split(P, SPLIT_PV, depth, VALUE - 50, VALUE + 50), VALUE) << at;
-    const typeHash *e = Bucket(key);
+    const typeHash *e = HashBucket(key);
     EXPECT_EQ(e->DepthLower, depth) << at << ": the lower bound of the move";
     EXPECT_EQ(e->ValueLower, VALUE) << at;
     EXPECT_EQ(e->move, target) << at;
