@@ -24,12 +24,20 @@ const uint8_t CastleTable[64] = {
 const uint8_t PromW[8] = {0, 0, 0, 0, wEnumN, wEnumBL, wEnumR, wEnumQ};
 const uint8_t PromB[8] = {0, 0, 0, 0, bEnumN, bEnumBL, bEnumR, bEnumQ};
 
-#define EP_FLANKS(rank, f) ((((f) > 0 ? 1ULL << ((f) - 1) : 0) | ((f) < 7 ? 1ULL << ((f) + 1) : 0)) << (8 * (rank)))
-const uint64_t WhiteEP[8] = {EP_FLANKS(R4, 0), EP_FLANKS(R4, 1), EP_FLANKS(R4, 2), EP_FLANKS(R4, 3),
-                             EP_FLANKS(R4, 4), EP_FLANKS(R4, 5), EP_FLANKS(R4, 6), EP_FLANKS(R4, 7)};
-const uint64_t BlackEP[8] = {EP_FLANKS(R5, 0), EP_FLANKS(R5, 1), EP_FLANKS(R5, 2), EP_FLANKS(R5, 3),
-                             EP_FLANKS(R5, 4), EP_FLANKS(R5, 5), EP_FLANKS(R5, 6), EP_FLANKS(R5, 7)};
-#undef EP_FLANKS
+// the squares beside file f on a rank, no wrap round the board
+constexpr uint64_t EpFlanks(int rank, int f)
+{
+  uint64_t flanks = 0;
+  if (f > 0)
+    flanks |= 1ULL << (f - 1);
+  if (f < 7)
+    flanks |= 1ULL << (f + 1);
+  return flanks << (8 * rank);
+}
+const uint64_t WhiteEP[8] = {EpFlanks(R4, 0), EpFlanks(R4, 1), EpFlanks(R4, 2), EpFlanks(R4, 3),
+                             EpFlanks(R4, 4), EpFlanks(R4, 5), EpFlanks(R4, 6), EpFlanks(R4, 7)};
+const uint64_t BlackEP[8] = {EpFlanks(R5, 0), EpFlanks(R5, 1), EpFlanks(R5, 2), EpFlanks(R5, 3),
+                             EpFlanks(R5, 4), EpFlanks(R5, 5), EpFlanks(R5, 6), EpFlanks(R5, 7)};
 
 namespace
 {
