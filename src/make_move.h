@@ -49,3 +49,29 @@ template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int
   POSITION->sq[rfr] = 0;
   POSITION->sq[rto] = S::R;
 }
+
+// The first look of a child position is into the transposition table, and
+// its bucket is rarely in the cache. Start fetching the bucket of the
+// position after `move` well before the move is made: the key as an
+// ordinary move or capture leaves it (castling, en passant and promotion
+// change it further; such a guess only fetches a useless line). A hint: it
+// changes nothing in the search.
+inline void PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
+{
+  const int fr = FROM(move), to = TO(move), pi = POSITION->sq[fr], cp = POSITION->sq[to];
+  uint64_t key = POSITION->DYN->HASH ^ ZOBRIST[pi][fr] ^ ZOBRIST[pi][to] ^ ZobristWTM;
+  if (cp)
+    key ^= ZOBRIST[cp][to];
+  if (POSITION->DYN->ep)
+    key ^= ZobristEP[POSITION->DYN->ep & 7];
+  __builtin_prefetch(HashBucket(key));
+  __builtin_prefetch(&EvalHash[key & (EVAL_HASH_SIZE - 1)]);
+}
+
+// The same for every move of a list that ends at its first 0 entry, such as
+// a node's captures: the first one searched has the most to gain.
+inline void PrefetchChildren(const struct TP *POSITION, const typeMoveList *list)
+{
+  for (; list->move; list++)
+    PrefetchChildBucket(POSITION, MOVE_CODE(list->move));
+}

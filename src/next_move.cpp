@@ -101,6 +101,7 @@ template <int W> uint32 Next(typePOS *POSITION, typeNEXT *NextMove)
     NextMove->phase = CAPTURE_MOVES;
     NextMove->move = 0;
     M::Captures(POSITION, LIST, M::Enemies(POSITION));
+    PrefetchChildren(POSITION, LIST);
     [[fallthrough]];
 
   // 5. best capture first; a capture that may lose material must pass the
@@ -173,6 +174,7 @@ template <int W> uint32 Next(typePOS *POSITION, typeNEXT *NextMove)
     NextMove->phase = CAPTURE_MOVES2;
     NextMove->move = 0;
     M::Captures(POSITION, LIST, NextMove->TARGET);
+    PrefetchChildren(POSITION, LIST);
     [[fallthrough]];
 
   // 13. best capture first, no test, nothing deferred
@@ -207,6 +209,7 @@ template <int W> uint32 Next(typePOS *POSITION, typeNEXT *NextMove)
     NextMove->phase = CAPTURE_MOVES3;
     NextMove->move = 0;
     M::Captures(POSITION, LIST, M::Enemies(POSITION));
+    PrefetchChildren(POSITION, LIST);
     [[fallthrough]];
 
   // 18. as 13
@@ -244,7 +247,18 @@ template <int W> uint32 Next(typePOS *POSITION, typeNEXT *NextMove)
   }
   return 0;
 }
+
+
+// Between the pick and the make lie the node's tests of the move (the
+// exchange test, futility): time enough to start fetching the child's bucket.
+template <int W> inline uint32 NextPrefetched(typePOS *POSITION, typeNEXT *NextMove)
+{
+  const uint32 move = Next<W>(POSITION, NextMove);
+  if (move)
+    PrefetchChildBucket(POSITION, MOVE_CODE(move));
+  return move;
+}
 }  // namespace
 
-uint32 NextWhite(typePOS *POSITION, typeNEXT *NextMove) { return Next<WHITE>(POSITION, NextMove); }
-uint32 NextBlack(typePOS *POSITION, typeNEXT *NextMove) { return Next<BLACK>(POSITION, NextMove); }
+uint32 NextWhite(typePOS *POSITION, typeNEXT *NextMove) { return NextPrefetched<WHITE>(POSITION, NextMove); }
+uint32 NextBlack(typePOS *POSITION, typeNEXT *NextMove) { return NextPrefetched<BLACK>(POSITION, NextMove); }

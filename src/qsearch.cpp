@@ -95,6 +95,8 @@ template <int W> int Qsearch(typePOS *POSITION, int VALUE, int depth)
   // 6.
   typeMoveList *end = GenCaptures<W>(POSITION, LIST, TARGET);
   PromoteHashMove(LIST, end, trans_move, 0xFFFF0000u);
+  for (const typeMoveList *p = LIST; p < end; p++)
+    PrefetchChildBucket(POSITION, MOVE_CODE(p->move));
 
   // 7. captures, best key first
   typeMoveList *cursor = LIST;
