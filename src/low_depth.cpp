@@ -33,6 +33,7 @@ template <int W> int LowDepth(typePOS *POSITION, int VALUE, int depth)
   int v;
 
   // 1.
+  PrefetchNullChild(POSITION, VALUE);
   if (BoundBeyondMate(VALUE, &v))
     return v;
   // 2.

@@ -95,8 +95,7 @@ template <int W> int Qsearch(typePOS *POSITION, int VALUE, int depth)
   // 6.
   typeMoveList *end = GenCaptures<W>(POSITION, LIST, TARGET);
   PromoteHashMove(LIST, end, trans_move, 0xFFFF0000u);
-  for (const typeMoveList *p = LIST; p < end; p++)
-    PrefetchChildBucket(POSITION, MOVE_CODE(p->move));
+  PrefetchChildren(POSITION, LIST);
 
   // 7. captures, best key first
   typeMoveList *cursor = LIST;
@@ -135,6 +134,7 @@ template <int W> int Qsearch(typePOS *POSITION, int VALUE, int depth)
   if (depth >= -1 && Value >= VALUE - 100 - (12 << (depth + 4)))
   {
     GenQuietChecks<W>(POSITION, LIST, TARGET);
+    PrefetchChildren(POSITION, LIST);
     for (typeMoveList *p = LIST; p->move; p++)
     {
       const uint32_t move = MOVE_CODE(p->move);
@@ -206,6 +206,7 @@ template <int W> int QsearchCheck(typePOS *POSITION, int VALUE, int depth)
 
   // 7.
   PromoteHashMove(LIST, end, trans_move, 0xFFF00000u);
+  PrefetchChildren(POSITION, LIST);
 
   // 8. evasions, best key first
   const bool null_ok = NullMoveAllowed<W>(POSITION);

@@ -207,6 +207,7 @@ template <int W, int KIND> int ZeroWindowNode(typePOS *POSITION, int VALUE, int 
   int v;
 
   // 1. entry: clamps, hand-back slot, stop, draws (by the position key)
+  PrefetchNullChild(POSITION, VALUE);
   if (ZeroWindowEntry(POSITION, VALUE, &v))
     return v;
   depth = ClampDepth(depth);
