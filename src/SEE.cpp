@@ -83,6 +83,13 @@ template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
   if (d <= MARGIN)
     return 1;
 
+  // 1b. Nothing can take on the destination when no enemy man attacks it
+  // and none attacks the mover's square: an enemy slider behind the mover
+  // on its line would attack that square first. The ply's attack maps are
+  // those of the position as it stands.
+  if (!(S::OppAtt(POSITION->DYN) & (SqSet[fr] | SqSet[to])))
+    return 1;
+
   // 2. Enemy men pinned against their king may not defend, unless the move
   // lands on the pin line itself or takes the pinning slider away. The x-ray
   // set belongs to this ply, but the board's table of pinners (XRAYw/XRAYb)

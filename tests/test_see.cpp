@@ -49,6 +49,10 @@ const Case CASES[] = {
      "7k/1b6/8/3n4/8/8/3R4/7K w - - 0 1", "d2d5", 0},
     {"quiet move to a square nobody attacks",
      "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a4", 1},
+    // nothing attacks e5 until the queen leaves e2: the rook behind her
+    // then reaches it through her square
+    {"queen steps off the line of an enemy rook behind her, onto a square nobody attacks yet",
+     "k7/8/8/8/8/8/4Q2K/4r3 w - - 0 1", "e2e5", 0},
     {"king steps onto a square a bishop attacks",
      "4k3/8/7b/8/8/8/8/4K3 w - - 0 1", "e1d2", 0},
     {"queen takes a pawn only the king guards, a rook backs her up",
