@@ -50,6 +50,16 @@ template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int
   POSITION->sq[rto] = S::R;
 }
 
+// The key once the side to move has passed: the other side to move, and no
+// en-passant chance left. Every move's key starts from it.
+inline uint64_t KeyAfterPass(const typeDYNAMIC *DYN)
+{
+  uint64_t key = DYN->HASH ^ ZobristWTM;
+  if (DYN->ep)
+    key ^= ZobristEP[DYN->ep & 7];
+  return key;
+}
+
 // The first look of a child position is into the transposition table, and
 // its bucket is rarely in the cache. Start fetching the bucket of the
 // position after `move` well before the move is made: the key as an
@@ -59,11 +69,9 @@ template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int
 inline void PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
 {
   const int fr = FROM(move), to = TO(move), pi = POSITION->sq[fr], cp = POSITION->sq[to];
-  uint64_t key = POSITION->DYN->HASH ^ ZOBRIST[pi][fr] ^ ZOBRIST[pi][to] ^ ZobristWTM;
+  uint64_t key = KeyAfterPass(POSITION->DYN) ^ ZOBRIST[pi][fr] ^ ZOBRIST[pi][to];
   if (cp)
     key ^= ZOBRIST[cp][to];
-  if (POSITION->DYN->ep)
-    key ^= ZobristEP[POSITION->DYN->ep & 7];
   __builtin_prefetch(HashBucket(key));
   __builtin_prefetch(&EvalHash[key & (EVAL_HASH_SIZE - 1)]);
 }

@@ -248,7 +248,6 @@ template <int W> uint32 Next(typePOS *POSITION, typeNEXT *NextMove)
   return 0;
 }
 
-
 // Between the pick and the make lie the node's tests of the move (the
 // exchange test, futility): time enough to start fetching the child's bucket.
 template <int W> inline uint32 NextPrefetched(typePOS *POSITION, typeNEXT *NextMove)

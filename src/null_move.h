@@ -19,12 +19,8 @@ constexpr size_t NULL_CARRIED_BYTES = offsetof(typeDYNAMIC, bXray) + sizeof(uint
 inline void PrefetchNullChild(const typePOS *POSITION, int VALUE)
 {
   const typeDYNAMIC *const DYN = POSITION->DYN;
-  if (DYN->Value < VALUE)
-    return;
-  uint64_t key = DYN->HASH ^ ZobristWTM;
-  if (DYN->ep)
-    key ^= ZobristEP[DYN->ep & 7];
-  __builtin_prefetch(HashBucket(key));
+  if (DYN->Value >= VALUE)
+    __builtin_prefetch(HashBucket(KeyAfterPass(DYN)));
 }
 
 inline void MakeNull(typePOS *POSITION)
@@ -35,8 +31,8 @@ inline void MakeNull(typePOS *POSITION)
   typeDYNAMIC *const next = old + 1;
   old->SAVED_FLAGS = old->flags;
   memcpy(next, old, NULL_CARRIED_BYTES);
-  // 4.
-  next->HASH ^= ZobristWTM;
+  // 4. the key of the pass (its en-passant part from 5. included)
+  next->HASH = KeyAfterPass(old);
   POSITION->DYN = next;
   POSITION->wtm ^= 1;
   POSITION->height++;
@@ -46,11 +42,7 @@ inline void MakeNull(typePOS *POSITION)
   // with its move (0, no square to take back on).
   next->cp = 0;
   // 5. an en-passant chance is gone once the side has passed
-  if (next->ep)
-  {
-    next->HASH ^= ZobristEP[next->ep & 7];
-    next->ep = 0;
-  }
+  next->ep = 0;
   // 6. the static value of the passing side, less a small tempo
   next->Value = -5 - old->Value;
   next->PositionalValue = old->PositionalValue;
