@@ -60,20 +60,37 @@ inline uint64_t KeyAfterPass(const typeDYNAMIC *DYN)
   return key;
 }
 
-// The first look of a child position is into the transposition table, and
-// its bucket is rarely in the cache. Start fetching the bucket of the
-// position after `move` well before the move is made: the key as an
-// ordinary move or capture leaves it (castling, en passant and promotion
-// change it further; such a guess only fetches a useless line). A hint: it
-// changes nothing in the search.
-inline void PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
+// The key of the position after `move` as an ordinary move or capture
+// leaves it (castling, en passant and promotion change it further).
+inline uint64_t GuessChildKey(const struct TP *POSITION, uint32_t move)
 {
   const int fr = FROM(move), to = TO(move), pi = POSITION->sq[fr], cp = POSITION->sq[to];
   uint64_t key = KeyAfterPass(POSITION->DYN) ^ ZOBRIST[pi][fr] ^ ZOBRIST[pi][to];
   if (cp)
     key ^= ZOBRIST[cp][to];
+  return key;
+}
+
+// The first look of a child position is into the transposition table, and
+// its bucket is rarely in the cache. Start fetching it, and the child's
+// evaluation-cache slot, well before the move is made; a wrong guess only
+// fetches a useless line. A hint: it changes nothing in the search. Returns
+// the guessed key.
+inline uint64_t PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
+{
+  const uint64_t key = GuessChildKey(POSITION, move);
   __builtin_prefetch(HashBucket(key));
   __builtin_prefetch(&EvalHash[key & (EVAL_HASH_SIZE - 1)]);
+  return key;
+}
+
+// The same for a move the picker hands out, and the bucket of the child's
+// pass as well: a child whose static value reaches its bound tries a pass
+// right after its own probe, too soon for the fetch it starts on entry. The
+// guessed key has no en-passant part, so the pass's key is one step away.
+inline void PrefetchPickedChild(const struct TP *POSITION, uint32_t move)
+{
+  __builtin_prefetch(HashBucket(PrefetchChildBucket(POSITION, move) ^ ZobristWTM));
 }
 
 // The same for every move of a list that ends at its first 0 entry, such as

@@ -254,7 +254,7 @@ template <int W> inline uint32 NextPrefetched(typePOS *POSITION, typeNEXT *NextM
 {
   const uint32 move = Next<W>(POSITION, NextMove);
   if (move)
-    PrefetchChildBucket(POSITION, MOVE_CODE(move));
+    PrefetchPickedChild(POSITION, MOVE_CODE(move));
   return move;
 }
 }  // namespace
