@@ -84,6 +84,24 @@ inline uint64_t PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
   return key;
 }
 
+// The child's evaluation reads the pawn-hash record of its pawn key, which
+// is the parent's unless a pawn or a king moves or a pawn is taken: then that
+// record is rarely in the cache either. (A code & 5 of 1 is a pawn or a king
+// of either colour, a code & 7 of 1 a pawn.)
+inline void PrefetchChildPawns(const struct TP *POSITION, uint32_t move)
+{
+  const int fr = FROM(move), to = TO(move), pi = POSITION->sq[fr], cp = POSITION->sq[to];
+  if ((pi & 5) == 1 || (cp & 7) == 1)
+  {
+    uint64_t pk = POSITION->DYN->PAWN_HASH;
+    if ((pi & 5) == 1)
+      pk ^= ZOBRIST[pi][fr] ^ ZOBRIST[pi][to];
+    if ((cp & 7) == 1)
+      pk ^= ZOBRIST[cp][to];
+    __builtin_prefetch(PawnHash + (pk & (uint64_t)(PawnHashSize - 1)));
+  }
+}
+
 // The same for a move the picker hands out, and the bucket of the child's
 // pass as well: a child whose static value reaches its bound tries a pass
 // right after its own probe, too soon for the fetch it starts on entry. The
@@ -91,6 +109,7 @@ inline uint64_t PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
 inline void PrefetchPickedChild(const struct TP *POSITION, uint32_t move)
 {
   __builtin_prefetch(HashBucket(PrefetchChildBucket(POSITION, move) ^ ZobristWTM));
+  PrefetchChildPawns(POSITION, move);
 }
 
 // The same for every move of a list that ends at its first 0 entry, such as
