@@ -10,10 +10,35 @@ static void Banner()
   printf("LEANISH Mode compiled\n");
 }
 
-int main()
+static int Run()
 {
   Banner();
   StartUp();
   while (true)
     Input(ROOT_POSIZIONE0);
 }
+
+#ifdef TALVORN_FAST_COPY
+// The copy of the engine compiled for popcnt, BMI1 and BMI2: its one entry.
+extern "C" __attribute__((visibility("default"))) int TalvornFastMain() { return Run(); }
+#else
+#ifdef TALVORN_HAS_FAST_COPY
+extern "C" int TalvornFastMain();
+
+// The processor has the instructions the faster copy of the engine uses.
+static bool HasFastCopyInstructions()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
+int main()
+{
+#ifdef TALVORN_HAS_FAST_COPY
+  if (HasFastCopyInstructions())
+    return TalvornFastMain();
+#endif
+  return Run();
+}
+#endif
