@@ -861,6 +861,9 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
   {
     const int b = (int16_t)(uint16)(cached & 0xffff);
     DYN->lazy = 0;
+    // the pawn record goes unread here, but most children will read it
+    // (a hint only)
+    __builtin_prefetch(PawnHash + (DYN->PAWN_HASH & (uint64)(PawnHashSize - 1)));
     Mobility(POSITION);
     DYN->Value = b;
     DYN->PositionalValue = (W ? b : -b) - matval;
