@@ -119,7 +119,7 @@ inline void ReadMaterial(typePOS *POSITION, int &matval, int &TOKEN)
 inline bool ReadPawnRecord(typePOS *POSITION, typePawnEval *PAWN_INFO)
 {
   const uint64 key = POSITION->DYN->PAWN_HASH;
-  typePawnEval *slot = PawnHash + (key & (uint64)(PawnHashSize - 1));
+  typePawnEval *slot = PawnSlot(key);
   uint64 check = std::atomic_ref<uint64>(slot->PAWN_HASH).load(std::memory_order_relaxed);
   for (int i = 0; i < 3; i++)
   {
@@ -863,7 +863,7 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
     DYN->lazy = 0;
     // the pawn record goes unread here, but most children will read it
     // (a hint only)
-    __builtin_prefetch(PawnHash + (DYN->PAWN_HASH & (uint64)(PawnHashSize - 1)));
+    __builtin_prefetch(PawnSlot(DYN->PAWN_HASH));
     Mobility(POSITION);
     DYN->Value = b;
     DYN->PositionalValue = (W ? b : -b) - matval;

@@ -41,12 +41,6 @@ const uint64_t BlackEP[8] = {EpFlanks(R5, 0), EpFlanks(R5, 1), EpFlanks(R5, 2), 
 
 namespace
 {
-// The pawn key follows the pawns and both kings: ANDing a move's key change
-// with these masks keeps or drops it without a branch.
-const uint64 KEEP = ~0ULL;
-const uint64 PAWN_OR_KING_KEY[16] = {0, KEEP, 0, KEEP, 0, 0, 0, 0, 0, KEEP, 0, KEEP, 0, 0, 0, 0};
-const uint64 PAWN_KEY[16] = {0, KEEP, 0, 0, 0, 0, 0, 0, 0, KEEP, 0, 0, 0, 0, 0, 0};
-
 // The carried block is copied together with the padding after it, up to the
 // attack maps: 32 bytes go as two whole 16-byte halves. The 28 bytes alone
 // are copied as two overlapping 16-byte stores, and the key updates below,

@@ -50,6 +50,13 @@ template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int
   POSITION->sq[rto] = S::R;
 }
 
+// The pawn key follows the pawns and both kings: ANDing a move's key change
+// with these masks (by piece code) keeps or drops it without a branch.
+constexpr uint64_t KEEP_KEY = ~0ULL;
+inline constexpr uint64_t PAWN_OR_KING_KEY[16] = {0, KEEP_KEY, 0, KEEP_KEY, 0, 0, 0, 0,
+                                                  0, KEEP_KEY, 0, KEEP_KEY, 0, 0, 0, 0};
+inline constexpr uint64_t PAWN_KEY[16] = {0, KEEP_KEY, 0, 0, 0, 0, 0, 0, 0, KEEP_KEY, 0, 0, 0, 0, 0, 0};
+
 // The key once the side to move has passed: the other side to move, and no
 // en-passant chance left. Every move's key starts from it.
 inline uint64_t KeyAfterPass(const typeDYNAMIC *DYN)
@@ -86,24 +93,18 @@ inline uint64_t PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
 
 // The child's evaluation reads the pawn-hash record of its pawn key, which
 // is the parent's unless a pawn or a king moves or a pawn is taken: then that
-// record is rarely in the cache either. (A code & 5 of 1 is a pawn or a king
-// of either colour, a code & 7 of 1 a pawn.)
+// record is rarely in the cache either.
 inline void PrefetchChildPawns(const struct TP *POSITION, uint32_t move)
 {
   const int fr = FROM(move), to = TO(move), pi = POSITION->sq[fr], cp = POSITION->sq[to];
-  if ((pi & 5) == 1 || (cp & 7) == 1)
-  {
-    uint64_t pk = POSITION->DYN->PAWN_HASH;
-    if ((pi & 5) == 1)
-      pk ^= ZOBRIST[pi][fr] ^ ZOBRIST[pi][to];
-    if ((cp & 7) == 1)
-      pk ^= ZOBRIST[cp][to];
-    __builtin_prefetch(PawnHash + (pk & (uint64_t)(PawnHashSize - 1)));
-  }
+  if (!(PAWN_OR_KING_KEY[pi] | PAWN_KEY[cp]))
+    return;
+  const uint64_t change = ((ZOBRIST[pi][fr] ^ ZOBRIST[pi][to]) & PAWN_OR_KING_KEY[pi]) ^ (ZOBRIST[cp][to] & PAWN_KEY[cp]);
+  __builtin_prefetch(PawnSlot(POSITION->DYN->PAWN_HASH ^ change));
 }
 
-// The same for a move the picker hands out, and the bucket of the child's
-// pass as well: a child whose static value reaches its bound tries a pass
+// Both fetches for a move the picker hands out, and the bucket of the
+// child's pass as well: a child whose static value reaches its bound tries a pass
 // right after its own probe, too soon for the fetch it starts on entry. The
 // guessed key has no en-passant part, so the pass's key is one step away.
 inline void PrefetchPickedChild(const struct TP *POSITION, uint32_t move)

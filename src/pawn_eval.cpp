@@ -297,7 +297,7 @@ void PawnEval(typePOS *POSITION, typePawnEval *RESULT)
   // 10. store word by word, the key scrambled with the data words, so that
   // a slot mixing two stores fails the readers' check
   const uint64 key = POSITION->DYN->PAWN_HASH;
-  typePawnEval *slot = PawnHash + (key & (uint64)(PawnHashSize - 1));
+  typePawnEval *slot = PawnSlot(key);
   std::atomic_ref<uint64>(slot->PAWN_HASH)
       .store(key ^ RESULT->data[0] ^ RESULT->data[1] ^ RESULT->data[2], std::memory_order_relaxed);
   for (int i = 0; i < 3; i++)

@@ -36,6 +36,7 @@ static_assert(sizeof(typePawnEval) == 32, "pawn-hash entry must be 32 bytes");
 // a miss. Allocated, resized and cleared by start-up and the option handler.
 extern typePawnEval *PawnHash;
 extern int PawnHashSize;
+inline typePawnEval *PawnSlot(uint64_t key) { return PawnHash + (key & (uint64_t)(PawnHashSize - 1)); }
 
 // Fills RESULT with the pawn structure, king shelter and pawn counts of the
 // position's pawns, kings and castling rights, stores it in the pawn-hash
