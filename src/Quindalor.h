@@ -98,6 +98,8 @@ typedef struct TP
 {
   uint8 sq[64];
   uint64 bitboard[16];
+  // every man, and the rotated copies that the line lookups read in a build
+  // without BMI2 (a build with it leaves them 0)
   uint64 OccupiedBW, OccupiedL90, OccupiedL45, OccupiedR45;
   uint8 XRAYw[64], XRAYb[64];
   uint8 wtm, wKsq, bKsq, height;

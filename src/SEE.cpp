@@ -123,10 +123,8 @@ template <int W> unsigned char SEE(typePOS *POSITION, uint32 move)
   const uint64 straightMen = bitboard[S::Q] | bitboard[S::R] |
                              ((bitboard[S::OppQ] | bitboard[S::OppR]) & oppAllowed);
   const uint64 TableIndex[4] = {diagonalMen, diagonalMen, straightMen, straightMen};
-  const int SlideIndex[4] = {(int)((POSITION->OccupiedL45 >> LineShift[0][to]) & 077),
-                             (int)((POSITION->OccupiedR45 >> LineShift[1][to]) & 077),
-                             (int)((POSITION->OccupiedBW >> LineShift[2][to]) & 077),
-                             (int)((POSITION->OccupiedL90 >> LineShift[3][to]) & 077)};
+  const int SlideIndex[4] = {(int)LINE_INDEX(POSITION, OccupiedL45, 0, to), (int)LINE_INDEX(POSITION, OccupiedR45, 1, to),
+                             (int)LINE_INDEX(POSITION, OccupiedBW, 2, to), (int)LINE_INDEX(POSITION, OccupiedL90, 3, to)};
   const uint64 D = ((LineMask[0][to][SlideIndex[0]] | LineMask[1][to][SlideIndex[1]]) & diagonalMen) | N;
   if (d > ValueB && (D & (bitboard[S::OppBL] | bitboard[S::OppBD])))
     return 0;

@@ -77,6 +77,9 @@ uint64_t SqSet[64], SqClear[64];
 uint64_t SetL90[64], ClearL90[64], SetL45[64], ClearL45[64], SetR45[64], ClearR45[64];
 int LineShift[4][64];
 uint64_t LineMask[4][64][64];
+#if LINES_BY_PEXT
+uint64_t LineBlockers[4][64];
+#endif
 uint64_t AttN[64], AttK[64], AttPw[64], AttPb[64];
 uint64_t DIAG[64], ORTHO[64], NON_DIAG[64], NON_ORTHO[64];
 int8_t LINE[64][64];
@@ -121,19 +124,35 @@ uint64_t Ray(int s, int df, int dr)
 
 int Max(int a, int b) { return a > b ? a : b; }
 
-// Fills LineShift[t][s] and LineMask[t][s][*] from the line's squares in the
-// line's own order (line[0 .. n-1]), s being line[p].
+// Fills LineShift[t][s] (LineBlockers[t][s]) and LineMask[t][s][*] from the
+// line's squares in the line's own order (line[0 .. n-1]), s being line[p].
 void BuildLine(int t, int s, int shift, const int *line, int n, int p)
 {
   LineShift[t][s] = shift > 63 ? 63 : shift;  // x >> 64 is undefined
+#if LINES_BY_PEXT
+  uint64_t inner = 0;
+  for (int j = 1; j <= n - 2; j++)
+    inner |= SqSet[line[j]];
+  LineBlockers[t][s] = inner;
+#endif
   for (int k = 0; k < 64; k++)
   {
+    // the men on the inner squares that index k stands for: pext numbers
+    // them by square, the rotated occupancy in the line's own order
+#if LINES_BY_PEXT
+    const uint64_t men = _pdep_u64((uint64_t)k, inner);
+#else
+    uint64_t men = 0;
+    for (int j = 1; j <= n - 2; j++)
+      if ((k >> (j - 1)) & 1)
+        men |= SqSet[line[j]];
+#endif
     uint64_t set = 0;
     for (int dir = -1; dir <= 1; dir += 2)
       for (int j = p + dir; j >= 0 && j < n; j += dir)
       {
         set |= SqSet[line[j]];
-        if (j >= 1 && j <= n - 2 && ((k >> (j - 1)) & 1))
+        if (men & SqSet[line[j]])
           break;
       }
     LineMask[t][s][k] = set;

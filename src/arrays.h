@@ -73,10 +73,28 @@ uint16_t RAND16();
 uint64_t GET_RAND();
 
 // Sliding attacks from s for the occupancy of position P (a typePOS pointer).
-#define AttL45(P, s) LineMask[0][s][((P)->OccupiedL45 >> LineShift[0][s]) & 077]
-#define AttR45(P, s) LineMask[1][s][((P)->OccupiedR45 >> LineShift[1][s]) & 077]
-#define AttRank(P, s) LineMask[2][s][((P)->OccupiedBW >> LineShift[2][s]) & 077]
-#define AttFile(P, s) LineMask[3][s][((P)->OccupiedL90 >> LineShift[3][s]) & 077]
+// LineMask[t][s][i] is the attack set along the line of kind t through s
+// (0 and 1 the diagonals, 2 the rank, 3 the file) when i numbers the men on
+// the line's inner squares (its ends can block nothing). With BMI2 pext
+// gathers i from the plain occupancy; without it, a shift of the rotated
+// occupancy in which the line's squares lie side by side. The two builds
+// number the same men differently, and each fills LineMask its own way;
+// in both, every square of a line numbers its men alike, so that an index
+// read for one square serves the others on that line (the exchange test
+// reads its x-rays that way).
+#if defined(__BMI2__) && defined(__x86_64__)
+#define LINES_BY_PEXT 1
+#include <immintrin.h>
+extern uint64_t LineBlockers[4][64];
+#define LINE_INDEX(P, rotated, t, s) _pext_u64((P)->OccupiedBW, LineBlockers[t][s])
+#else
+#define LINES_BY_PEXT 0
+#define LINE_INDEX(P, rotated, t, s) (((P)->rotated >> LineShift[t][s]) & 077)
+#endif
+#define AttL45(P, s) LineMask[0][s][LINE_INDEX(P, OccupiedL45, 0, s)]
+#define AttR45(P, s) LineMask[1][s][LINE_INDEX(P, OccupiedR45, 1, s)]
+#define AttRank(P, s) LineMask[2][s][LINE_INDEX(P, OccupiedBW, 2, s)]
+#define AttFile(P, s) LineMask[3][s][LINE_INDEX(P, OccupiedL90, 3, s)]
 #define AttB(P, s) (AttL45(P, s) | AttR45(P, s))
 #define AttR(P, s) (AttRank(P, s) | AttFile(P, s))
 #define AttQ(P, s) (AttB(P, s) | AttR(P, s))

@@ -108,9 +108,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
   POSITION->bitboard[S::Occ] &= clear_fr;
   POSITION->bitboard[pi] &= clear_fr;
   POSITION->OccupiedBW &= clear_fr;
-  POSITION->OccupiedL90 &= ClearL90[fr];
-  POSITION->OccupiedL45 &= ClearL45[fr];
-  POSITION->OccupiedR45 &= ClearR45[fr];
+  RotatedLift(POSITION, fr);
 
   // 8. the man's square value and key move with it
   POS1->STATIC += PieceSquareValue[pi][to] - PieceSquareValue[pi][fr];
@@ -143,9 +141,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
   else
   {
     POSITION->OccupiedBW |= SqSet[to];
-    POSITION->OccupiedL90 |= SetL90[to];
-    POSITION->OccupiedL45 |= SetL45[to];
-    POSITION->OccupiedR45 |= SetR45[to];
+    RotatedPlace(POSITION, to);
     if (kind == FlagOO)
     {
       POS1->reversible = 0;
@@ -180,9 +176,7 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
       POSITION->bitboard[S::OppOcc] &= clear_v;
       POSITION->bitboard[S::OppP] &= clear_v;
       POSITION->OccupiedBW &= clear_v;
-      POSITION->OccupiedL90 &= ClearL90[victim];
-      POSITION->OccupiedL45 &= ClearL45[victim];
-      POSITION->OccupiedR45 &= ClearR45[victim];
+      RotatedLift(POSITION, victim);
       POS1->material -= MATERIAL_VALUE[S::OppP];
       const uint64 victim_key = ZOBRIST[S::OppP][victim];
       POS1->HASH ^= victim_key;

@@ -33,6 +33,39 @@ void Make(struct TP *POSITION, uint32_t move);
 // Takes back the last move, whichever side made it.
 void Undo(struct TP *POSITION, uint32_t move);
 
+// The rotated occupancies follow a man lifted from s or placed on s, and a
+// man moved between a and b. Only the line lookups without BMI2 read them;
+// a build with BMI2 leaves them 0.
+inline void RotatedLift(struct TP *POSITION, int s)
+{
+  if constexpr (!LINES_BY_PEXT)
+  {
+    POSITION->OccupiedL90 &= ClearL90[s];
+    POSITION->OccupiedL45 &= ClearL45[s];
+    POSITION->OccupiedR45 &= ClearR45[s];
+  }
+}
+
+inline void RotatedPlace(struct TP *POSITION, int s)
+{
+  if constexpr (!LINES_BY_PEXT)
+  {
+    POSITION->OccupiedL90 |= SetL90[s];
+    POSITION->OccupiedL45 |= SetL45[s];
+    POSITION->OccupiedR45 |= SetR45[s];
+  }
+}
+
+inline void RotatedToggle(struct TP *POSITION, int a, int b)
+{
+  if constexpr (!LINES_BY_PEXT)
+  {
+    POSITION->OccupiedL90 ^= SetL90[a] | SetL90[b];
+    POSITION->OccupiedL45 ^= SetL45[a] | SetL45[b];
+    POSITION->OccupiedR45 ^= SetR45[a] | SetR45[b];
+  }
+}
+
 // The castling rook's move from rfr to rto on the board alone (square array,
 // bitboards, occupancies). A toggle: making and taking back call it alike,
 // with the squares in the same or the opposite order.
@@ -43,9 +76,7 @@ template <int W> inline void CastleRookOnBoard(struct TP *POSITION, int rfr, int
   POSITION->bitboard[S::Occ] ^= both;
   POSITION->bitboard[S::R] ^= both;
   POSITION->OccupiedBW ^= both;
-  POSITION->OccupiedL90 ^= SetL90[rfr] | SetL90[rto];
-  POSITION->OccupiedL45 ^= SetL45[rfr] | SetL45[rto];
-  POSITION->OccupiedR45 ^= SetR45[rfr] | SetR45[rto];
+  RotatedToggle(POSITION, rfr, rto);
   POSITION->sq[rfr] = 0;
   POSITION->sq[rto] = S::R;
 }

@@ -382,12 +382,7 @@ void InitBitboards(typePOS *POSITION)
 
   // 6. rotated occupancies and king squares
   for (uint64 b = POSITION->OccupiedBW; b; BitClear(b))
-  {
-    const int s = BSF(b);
-    POSITION->OccupiedL90 |= 1ULL << Left90[s];
-    POSITION->OccupiedL45 |= 1ULL << Left45[s];
-    POSITION->OccupiedR45 |= 1ULL << Right45[s];
-  }
+    RotatedPlace(POSITION, BSF(b));
   POSITION->wKsq = (uint8)BSF(bitboard[wEnumK]);
   POSITION->bKsq = (uint8)BSF(bitboard[bEnumK]);
 

@@ -35,9 +35,7 @@ template <int W> inline void UndoSide(typePOS *POSITION, uint32 move)
   POSITION->bitboard[S::Occ] = (POSITION->bitboard[S::Occ] | set_fr) & clear_to;
   POSITION->bitboard[pi] = (POSITION->bitboard[pi] | set_fr) & clear_to;
   POSITION->OccupiedBW |= set_fr;
-  POSITION->OccupiedL90 |= SetL90[fr];
-  POSITION->OccupiedL45 |= SetL45[fr];
-  POSITION->OccupiedR45 |= SetR45[fr];
+  RotatedPlace(POSITION, fr);
 
   // 5. the captured man returns; otherwise the destination empties and the
   //    castling rook or the pawn taken en passant comes back
@@ -49,9 +47,7 @@ template <int W> inline void UndoSide(typePOS *POSITION, uint32 move)
   else
   {
     POSITION->OccupiedBW &= clear_to;
-    POSITION->OccupiedL90 &= ClearL90[to];
-    POSITION->OccupiedL45 &= ClearL45[to];
-    POSITION->OccupiedR45 &= ClearR45[to];
+    RotatedLift(POSITION, to);
     if (kind == FlagOO)
     {
       if (to == S::Rel(G1))
@@ -67,9 +63,7 @@ template <int W> inline void UndoSide(typePOS *POSITION, uint32 move)
       POSITION->bitboard[S::OppOcc] |= set_v;
       POSITION->bitboard[S::OppP] |= set_v;
       POSITION->OccupiedBW |= set_v;
-      POSITION->OccupiedL90 |= SetL90[victim];
-      POSITION->OccupiedL45 |= SetL45[victim];
-      POSITION->OccupiedR45 |= SetR45[victim];
+      RotatedPlace(POSITION, victim);
     }
   }
 

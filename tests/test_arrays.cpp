@@ -131,17 +131,26 @@ TEST_F(Arrays, SingleSquareMasks)
 
 TEST_F(Arrays, LineMaskEdgeCases)
 {
-  struct Case { int t, s, k; uint64 expected; };
+  // the lookup of line kind t through s on the occupancy set up last (the
+  // index into LineMask is numbered differently with and without BMI2)
+  auto line = [](int t, int s) {
+    return t == 0 ? AttL45(&POS, s) : t == 1 ? AttR45(&POS, s) : t == 2 ? AttRank(&POS, s) : AttFile(&POS, s);
+  };
+  struct Case { int t, s; const char *men, *expected; };
   const Case cases[] = {
-      {2, A1, 0, Set("b1 c1 d1 e1 f1 g1 h1")},
-      {2, A1, 1, Set("b1")},
-      {3, A1, 1, Set("a2 a3 a4 a5 a6 a7")},
-      {3, A1, 32, Set("a2")},
-      {2, D1, 0b001001, Set("b1 c1 e1")},  // b1 and e1 occupied
-      {2, D1, 0b000100, Set("a1 b1 c1 e1 f1 g1 h1")},  // the bit of d1 itself is ignored
+      {2, A1, "", "b1 c1 d1 e1 f1 g1 h1"},
+      {2, A1, "b1", "b1"},
+      {3, A1, "a7", "a2 a3 a4 a5 a6 a7"},
+      {3, A1, "a2", "a2"},
+      {3, A1, "a8", "a2 a3 a4 a5 a6 a7 a8"},  // an end square blocks nothing
+      {2, D1, "b1 e1", "b1 c1 e1"},
+      {2, D1, "d1", "a1 b1 c1 e1 f1 g1 h1"},  // the slider's own square is ignored
   };
   for (const Case &c : cases)
-    EXPECT_EQ(LineMask[c.t][c.s][c.k], c.expected) << c.t << " " << c.s << " " << c.k;
+  {
+    SetOccupancy(Set(c.men));
+    EXPECT_EQ(line(c.t, c.s), Set(c.expected)) << c.t << " " << c.s << " " << c.men;
+  }
 
   for (int k = 0; k < 64; k++)
   {

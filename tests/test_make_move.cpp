@@ -94,6 +94,8 @@ Fresh Compute()
                                            << " expected " << bb[p];
   if (POS.OccupiedBW != (bb[wEnumOcc] | bb[bEnumOcc]))
     return ::testing::AssertionFailure() << "OccupiedBW";
+  if (LINES_BY_PEXT)
+    l90 = l45 = r45 = 0;  // a build with BMI2 keeps no rotated copies
   if (POS.OccupiedL90 != l90 || POS.OccupiedL45 != l45 || POS.OccupiedR45 != r45)
     return ::testing::AssertionFailure() << "rotated occupancy";
   if (POS.wKsq != wk || POS.bKsq != bk)
@@ -153,9 +155,7 @@ void Load(const char *fen)
       POS.bitboard[p] |= 1ULL << s;
       POS.bitboard[p & 8] |= 1ULL << s;
       POS.OccupiedBW |= 1ULL << s;
-      POS.OccupiedL90 |= 1ULL << Left90[s];
-      POS.OccupiedL45 |= 1ULL << Left45[s];
-      POS.OccupiedR45 |= 1ULL << Right45[s];
+      RotatedPlace(&POS, s);
       if (p == wEnumK)
         POS.wKsq = (uint8)s;
       if (p == bEnumK)
