@@ -113,9 +113,10 @@ inline void ReadMaterial(typePOS *POSITION, int &matval, int &TOKEN)
 
 // ---- pawn record
 
-// Step 4: copies the pawn-hash slot of the position's pawn key into PAWN_INFO,
-// every word read whole since other threads may be storing into the slot, and
-// unscrambles the key. Returns whether the copy belongs to this position.
+// Step 4, where a step needs it: copies the pawn-hash slot of the position's
+// pawn key into PAWN_INFO, every word read whole since other threads may be
+// storing into the slot, and unscrambles the key. Returns whether the copy
+// belongs to this position.
 inline bool ReadPawnRecord(typePOS *POSITION, typePawnEval *PAWN_INFO)
 {
   const uint64 key = POSITION->DYN->PAWN_HASH;
@@ -136,12 +137,14 @@ template <int W> inline int PawnFileCount(const typePawnEval *PAWN_INFO)
   return W ? PAWN_INFO->wPfile_count : PAWN_INFO->bPfile_count;
 }
 
-// Refreshes PAWN_INFO when it is not the current position's record.
+// Makes PAWN_INFO the current position's record: the copy from the pawn
+// hash, or the pawn structure evaluated afresh when the slot holds another.
 inline void RefreshPawnInfo(typePOS *POSITION, typePawnEval *PAWN_INFO, bool &current)
 {
   if (!current)
   {
-    PawnEval(POSITION, PAWN_INFO);
+    if (!ReadPawnRecord(POSITION, PAWN_INFO))
+      PawnEval(POSITION, PAWN_INFO);
     current = true;
   }
 }
@@ -874,9 +877,10 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
     return;
   }
 
-  // 4. the pawn record, refreshed only where a step needs it
+  // 4. the pawn record, read (and refreshed) only where a step needs it: a
+  // lazy exit, which does not, then never waits for its slot
   typePawnEval PAWN_INFO;
-  bool pawnCurrent = ReadPawnRecord(POSITION, &PAWN_INFO);
+  bool pawnCurrent = false;
   const uint32 phaseByte = DYN->material & PHASE_BITS;
   const int phase = phaseByte < (uint32)FULL_PHASE ? (int)phaseByte : FULL_PHASE;
 
