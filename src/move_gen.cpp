@@ -11,6 +11,10 @@
 #include "Quindalor.h"
 #include "init_gen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Colour constants of the generators beyond those of Side<W>.
@@ -435,55 +439,69 @@ typeMoveList *EvasionMoves(typePOS *POSITION, typeMoveList *list, uint64 mask)
   return POSITION->wtm ? WhiteEvasions(POSITION, list, mask) : BlackEvasions(POSITION, list, mask);
 }
 
-// Insertion sort from the back: the entries behind q are sorted, q is either
-// dropped (the tail closes up over it) or walked back past every larger
-// entry. Equal words keep their order. Dropped moves at the very end are
-// just zeroed; zeros sort below everything, so they stay behind.
+// The words of a list differ (each holds its own move's code), so the place
+// of a word in the sorted list is the number of larger words: each word is
+// counted against all the others, with no branch that depends on them, and
+// then written to its place. (A list holds at most about 220 moves.)
 void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint32 s3)
 {
-  // 1.
-  if (m1 == m2)
-    return;
-
-  // 2. zero the dropped moves at the end
-  typeMoveList *last = m2 - 1;
-  while (Dropped(last->move, s1, s2, s3))
-  {
-    last->move = 0;
-    if (last == m1)
-      return;
-    last--;
-  }
-
-  // 3. the last kept entry alone is sorted
-  if (last == m1)
-    return;
-
-  // 4., 5. take each earlier entry in turn. A zero word at the end (the
-  // generators' end mark, kept there during the sort) stops every walk back
-  // without a bounds test: each kept word is above zero.
-  typeMoveList *const end = m2;
-  const uint32 end_word = end->move;
-  end->move = 0;
-  for (typeMoveList *q = last - 1;; q--)
+  // 1. the kept words close up in their order; the places given up become 0
+  typeMoveList *kept = m1;
+  for (typeMoveList *q = m1; q < m2; q++)
   {
     const uint32 word = q->move;
-    if (Dropped(word, s1, s2, s3))
-    {
-      m2--;
-      for (typeMoveList *r = q; r < m2; r++)
-        r->move = (r + 1)->move;
-      m2->move = 0;
-    }
-    else
-    {
-      typeMoveList *r = q;
-      for (; (r + 1)->move > word; r++)
-        r->move = (r + 1)->move;
-      r->move = word;
-    }
-    if (q == m1)
-      break;
+    kept->move = word;
+    kept += !Dropped(word, s1, s2, s3);
   }
-  end->move = end_word;
+  const int n = (int)(kept - m1);
+  for (; kept < m2; kept++)
+    kept->move = 0;
+
+  // 2. each word's place: the number of larger words
+  uint32 sorted[MOVE_LIST_SIZE];
+#if defined(__SSE2__)
+  // four words against four at a time; the sign bit is turned over so that
+  // the signed comparison orders the words as unsigned ones, and the padding
+  // up to a block of four, the least value there is, never counts as larger
+  alignas(16) int32_t w[MOVE_LIST_SIZE + 3];
+  const int padded = (n + 3) & ~3;
+  for (int i = 0; i < n; i++)
+    w[i] = (int32_t)(m1[i].move ^ 0x80000000u);
+  for (int i = n; i < padded; i++)
+    w[i] = INT32_MIN;
+  for (int i = 0; i < padded; i += 4)
+  {
+    const __m128i w0 = _mm_set1_epi32(w[i]), w1 = _mm_set1_epi32(w[i + 1]);
+    const __m128i w2 = _mm_set1_epi32(w[i + 2]), w3 = _mm_set1_epi32(w[i + 3]);
+    __m128i c0 = _mm_setzero_si128(), c1 = c0, c2 = c0, c3 = c0;
+    for (int j = 0; j < padded; j += 4)
+    {
+      const __m128i x = _mm_load_si128((const __m128i *)(w + j));
+      c0 = _mm_sub_epi32(c0, _mm_cmpgt_epi32(x, w0));  // a true lane is -1
+      c1 = _mm_sub_epi32(c1, _mm_cmpgt_epi32(x, w1));
+      c2 = _mm_sub_epi32(c2, _mm_cmpgt_epi32(x, w2));
+      c3 = _mm_sub_epi32(c3, _mm_cmpgt_epi32(x, w3));
+    }
+    // lane k of the sum: the four lanes of ck added up
+    const __m128i c01 = _mm_add_epi32(_mm_unpacklo_epi32(c0, c1), _mm_unpackhi_epi32(c0, c1));
+    const __m128i c23 = _mm_add_epi32(_mm_unpacklo_epi32(c2, c3), _mm_unpackhi_epi32(c2, c3));
+    alignas(16) int32_t place[4];
+    _mm_store_si128((__m128i *)place, _mm_add_epi32(_mm_unpacklo_epi64(c01, c23), _mm_unpackhi_epi64(c01, c23)));
+    for (int k = 0; k < 4 && i + k < n; k++)
+      sorted[place[k]] = m1[i + k].move;
+  }
+#else
+  for (int i = 0; i < n; i++)
+  {
+    const uint32 word = m1[i].move;
+    int place = 0;
+    for (int j = 0; j < n; j++)
+      place += m1[j].move > word;
+    sorted[place] = word;
+  }
+#endif
+
+  // 3. back into the list
+  for (int i = 0; i < n; i++)
+    m1[i].move = sorted[i];
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,44 @@ TEST(GenSort, DropsAndSorts)
       got.push_back(m.move);
     EXPECT_EQ(got, c.out) << c.what;
   }
+}
+
+// Lists of every length up to beyond a full block of four, with words that
+// differ in the top bit too, and random moves dropped: the kept words in
+// descending order, then 0 for every place given up.
+TEST(GenSort, RandomListsMatchAReferenceSort)
+{
+  std::mt19937 rng(7);
+  for (int n = 0; n <= 70; n++)
+    for (int round = 0; round < 4; round++)
+    {
+      std::vector<typeMoveList> list;
+      std::vector<uint32_t> kept;
+      const uint32_t code_base = 0x100 + 0x80 * (uint32_t)round;
+      // up to three places dropped anywhere (n: none), as codes
+      uint32_t drop[3];
+      for (uint32_t &d : drop)
+      {
+        const int place = (int)(rng() % (uint32_t)(n + 1));
+        d = place < n ? code_base + (uint32_t)place : 0;
+      }
+      for (int i = 0; i < n; i++)
+      {
+        // a distinct move code in the low bits, a random key above it
+        const uint32_t code = code_base + (uint32_t)i, word = (rng() & 0xffff8000u) | code;
+        list.push_back({word});
+        if (code != drop[0] && code != drop[1] && code != drop[2])
+          kept.push_back(word);
+      }
+      list.push_back({0});
+      SortOrdinary(list.data(), list.data() + n, drop[0], drop[1], drop[2]);
+      std::sort(kept.begin(), kept.end(), std::greater<uint32_t>());
+      kept.resize((size_t)n + 1, 0);
+      std::vector<uint32_t> got;
+      for (const typeMoveList &m : list)
+        got.push_back(m.move);
+      ASSERT_EQ(got, kept) << "length " << n << " round " << round;
+    }
 }
 
 // ---- append order of each generator, for both colours

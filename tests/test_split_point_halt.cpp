@@ -48,8 +48,10 @@ protected:
 // One cut-node split of the start position on two threads: the worker's
 // copy is stopped as soon as it has made a move, and the splitting thread's
 // copy goes on searching after the worker's has left, so it leaves last.
-// False when the run did not come out in that order (the threads decide)
-// or a move reached the bound after all.
+// False when the run did not come out in that order (the threads decide),
+// when the worker's copy left without being stopped (on a busy machine the
+// stopping thread may come too late, after the copy ran out of moves), or
+// when a move reached the bound after all.
 bool SplitWithWorkerStopped(uint64_t *key)
 {
   Root(START);
@@ -88,9 +90,11 @@ bool SplitWithWorkerStopped(uint64_t *key)
   const int split = VESK_SPLIT(ROOT, &picker, DEPTH, beta, beta, SPLIT_CUT, &v);
   split_over.store(true);
   stopper.join();
+  // the split point's own record of a copy that left stopped
+  const bool worker_stopped = split == 1 && own_copy->SplitPoint->halted;
   vesk_end_smp();
   EXPECT_EQ(split, 1);
-  return in_order && split == 1 && v < beta;  // (a cutoff stores no upper bound)
+  return in_order && worker_stopped && v < beta;  // (a cutoff stores no upper bound)
 }
 }  // namespace
 
