@@ -4,14 +4,18 @@
 # written when it quits.
 #
 # The engine reads its input during a search and quits at the end of input,
-# so "quit" is sent only after the sixteenth bestmove.
+# so "quit" is sent only after the sixteenth bestmove. A second argument names
+# the emulator that runs the engine where the machine cannot (a 32-bit engine
+# on a kernel without 32-bit support).
 set -eu
 engine=$1
-depth=${2:-10}
+runner=${2:-}
+depth=10
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkfifo "$dir/in"
-"$engine" < "$dir/in" > "$dir/out" &
+if [ -n "$runner" ]; then set -- "$runner" "$engine"; else set -- "$engine"; fi
+"$@" < "$dir/in" > "$dir/out" &
 pid=$!
 exec 3> "$dir/in"
 echo "benchmark go depth $depth" >&3

@@ -12,6 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
+// True where the tests and the engine run under a user-mode emulator (a
+// 32-bit build on a kernel that runs no 32-bit program). Such an emulator
+// reserves the whole guest address space when it starts and ignores the
+// guest's address-space limit, so no limit there can make an allocation fail.
+inline bool UnderEmulator() { return TALVORN_RUNNER[0] != '\0'; }
+
 class EngineProcess
 {
 public:
@@ -26,7 +32,12 @@ public:
       dup2(in[0], 0);
       dup2(out[1], 1);
       close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-      execl(TALVORN_BINARY, TALVORN_BINARY, (char *)nullptr);
+      // a build whose programs this machine cannot run starts them under
+      // its emulator, as ctest starts the tests
+      if (TALVORN_RUNNER[0] != '\0')
+        execl(TALVORN_RUNNER, TALVORN_RUNNER, TALVORN_BINARY, (char *)nullptr);
+      else
+        execl(TALVORN_BINARY, TALVORN_BINARY, (char *)nullptr);
       _exit(127);
     }
     close(in[0]);

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include "engine_process.h"
 #include "fixtures.h"
 
 namespace
@@ -184,6 +185,8 @@ TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer allocators end the program when an allocation fails";
 #else
+  if (UnderEmulator())
+    GTEST_SKIP() << "an emulator enforces no address-space limit";
   struct
   {
     int request;

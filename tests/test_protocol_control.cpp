@@ -184,6 +184,8 @@ TEST(ControlProtocol, PawnHashThatCannotBeAllocated)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer allocators end the program when an allocation fails";
 #endif
+  if (UnderEmulator())
+    GTEST_SKIP() << "an emulator enforces no address-space limit";
   const int64_t MB = 1048576;
   struct Case
   {
