@@ -34,7 +34,7 @@ public:
       close(in[0]); close(in[1]); close(out[0]); close(out[1]);
       // a build whose programs this machine cannot run starts them under
       // its emulator, as ctest starts the tests
-      if (TALVORN_RUNNER[0] != '\0')
+      if (UnderEmulator())
         execl(TALVORN_RUNNER, TALVORN_RUNNER, TALVORN_BINARY, (char *)nullptr);
       else
         execl(TALVORN_BINARY, TALVORN_BINARY, (char *)nullptr);
