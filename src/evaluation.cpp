@@ -865,8 +865,7 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
     const int b = (int16_t)(uint16)(cached & 0xffff);
     DYN->lazy = 0;
     // the pawn record goes unread here, but most children will read it
-    // (a hint only)
-    __builtin_prefetch(PawnSlot(DYN->PAWN_HASH));
+    PrefetchPawnRecord(DYN->PAWN_HASH);
     Mobility(POSITION);
     DYN->Value = b;
     DYN->PositionalValue = (W ? b : -b) - matval;

@@ -212,9 +212,8 @@ template <int W> inline void MakeSide(typePOS *POSITION, uint32 move)
   POSITION->STACK[++POSITION->StackHeight] = POS1->HASH;
 
   // 14. the new position's first look is into the transposition table:
-  //     start fetching its bucket now, so that the evaluation made in the
-  //     meantime hides the wait for memory (a hint only; it changes nothing)
-  __builtin_prefetch(HashBucket(POS1->HASH));
+  //     start fetching its bucket now
+  PrefetchOwnBucket(POS1->HASH);
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "evaluation.h"
 #include "set_position.h"
 #include "make_move.h"
+#include "prefetch.h"
 #include "move_gen.h"
 #include "ok_move.h"
 #include "SEE.h"

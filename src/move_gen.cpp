@@ -439,10 +439,12 @@ typeMoveList *EvasionMoves(typePOS *POSITION, typeMoveList *list, uint64 mask)
   return POSITION->wtm ? WhiteEvasions(POSITION, list, mask) : BlackEvasions(POSITION, list, mask);
 }
 
-// The words of a list differ (each holds its own move's code), so the place
-// of a word in the sorted list is the number of larger words: each word is
-// counted against all the others, with no branch that depends on them, and
-// then written to its place. (A list holds at most about 220 moves.)
+// The place of a word in the sorted list is the number of words that go
+// before it: the larger ones, and the equal ones that stood before it (so
+// the sort is stable, and equal words each get a place of their own). Each
+// word is counted against all the others, with no branch that depends on
+// them, and then written to its place. (A list holds at most about 220
+// moves.)
 void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint32 s3)
 {
   // 1. the kept words close up in their order; the places given up become 0
@@ -457,34 +459,53 @@ void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint
   for (; kept < m2; kept++)
     kept->move = 0;
 
-  // 2. each word's place: the number of larger words
+  // 2. each word's place
   uint32 sorted[MOVE_LIST_SIZE];
 #if defined(__SSE2__)
-  // four words against four at a time; the sign bit is turned over so that
-  // the signed comparison orders the words as unsigned ones, and the padding
-  // up to a block of four, the least value there is, never counts as larger
+  // Four words against four at a time. The sign bit is turned over so that
+  // the signed comparison orders the words as unsigned ones; the padding up
+  // to a block of four, the least value there is, never goes before a word
+  // (a kept word is never 0). A word of an earlier block goes before w when
+  // it is at least w, that is above w - 1; one of a later block when it is
+  // above w; in w's own block, the lanes before w's are compared with w - 1.
   alignas(16) int32_t w[MOVE_LIST_SIZE + 3];
   const int padded = (n + 3) & ~3;
   for (int i = 0; i < n; i++)
     w[i] = (int32_t)(m1[i].move ^ 0x80000000u);
   for (int i = n; i < padded; i++)
     w[i] = INT32_MIN;
+  const __m128i one = _mm_set1_epi32(1);
+  // lanes before lane k hold -1
+  const __m128i before[4] = {_mm_setzero_si128(), _mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
+                             _mm_set_epi32(0, -1, -1, -1)};
   for (int i = 0; i < padded; i += 4)
   {
-    const __m128i w0 = _mm_set1_epi32(w[i]), w1 = _mm_set1_epi32(w[i + 1]);
-    const __m128i w2 = _mm_set1_epi32(w[i + 2]), w3 = _mm_set1_epi32(w[i + 3]);
-    __m128i c0 = _mm_setzero_si128(), c1 = c0, c2 = c0, c3 = c0;
-    for (int j = 0; j < padded; j += 4)
+    __m128i wk[4], atLeast[4], c[4];
+    for (int k = 0; k < 4; k++)
+    {
+      wk[k] = _mm_set1_epi32(w[i + k]);
+      atLeast[k] = _mm_sub_epi32(wk[k], one);
+      c[k] = _mm_setzero_si128();
+    }
+    // a true lane is -1
+    for (int j = 0; j < i; j += 4)
     {
       const __m128i x = _mm_load_si128((const __m128i *)(w + j));
-      c0 = _mm_sub_epi32(c0, _mm_cmpgt_epi32(x, w0));  // a true lane is -1
-      c1 = _mm_sub_epi32(c1, _mm_cmpgt_epi32(x, w1));
-      c2 = _mm_sub_epi32(c2, _mm_cmpgt_epi32(x, w2));
-      c3 = _mm_sub_epi32(c3, _mm_cmpgt_epi32(x, w3));
+      for (int k = 0; k < 4; k++)
+        c[k] = _mm_sub_epi32(c[k], _mm_cmpgt_epi32(x, atLeast[k]));
     }
-    // lane k of the sum: the four lanes of ck added up
-    const __m128i c01 = _mm_add_epi32(_mm_unpacklo_epi32(c0, c1), _mm_unpackhi_epi32(c0, c1));
-    const __m128i c23 = _mm_add_epi32(_mm_unpacklo_epi32(c2, c3), _mm_unpackhi_epi32(c2, c3));
+    const __m128i own = _mm_load_si128((const __m128i *)(w + i));
+    for (int k = 0; k < 4; k++)
+      c[k] = _mm_sub_epi32(c[k], _mm_cmpgt_epi32(own, _mm_add_epi32(wk[k], before[k])));
+    for (int j = i + 4; j < padded; j += 4)
+    {
+      const __m128i x = _mm_load_si128((const __m128i *)(w + j));
+      for (int k = 0; k < 4; k++)
+        c[k] = _mm_sub_epi32(c[k], _mm_cmpgt_epi32(x, wk[k]));
+    }
+    // lane k of the sum: the four lanes of c[k] added up
+    const __m128i c01 = _mm_add_epi32(_mm_unpacklo_epi32(c[0], c[1]), _mm_unpackhi_epi32(c[0], c[1]));
+    const __m128i c23 = _mm_add_epi32(_mm_unpacklo_epi32(c[2], c[3]), _mm_unpackhi_epi32(c[2], c[3]));
     alignas(16) int32_t place[4];
     _mm_store_si128((__m128i *)place, _mm_add_epi32(_mm_unpacklo_epi64(c01, c23), _mm_unpackhi_epi64(c01, c23)));
     for (int k = 0; k < 4 && i + k < n; k++)
@@ -495,7 +516,9 @@ void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint
   {
     const uint32 word = m1[i].move;
     int place = 0;
-    for (int j = 0; j < n; j++)
+    for (int j = 0; j < i; j++)
+      place += m1[j].move >= word;
+    for (int j = i + 1; j < n; j++)
       place += m1[j].move > word;
     sorted[place] = word;
   }

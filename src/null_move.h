@@ -12,17 +12,6 @@
 // attack and pin sets carry over unchanged: nothing moved.
 constexpr size_t NULL_CARRIED_BYTES = offsetof(typeDYNAMIC, bXray) + sizeof(uint64_t);
 
-// The reply to a pass probes its table bucket at once, with no evaluation in
-// between to hide the wait for memory. A node that may pass (its static
-// value reaches the bound) starts fetching that bucket on entry, beside its
-// own probe. A hint only.
-inline void PrefetchNullChild(const typePOS *POSITION, int VALUE)
-{
-  const typeDYNAMIC *const DYN = POSITION->DYN;
-  if (DYN->Value >= VALUE)
-    __builtin_prefetch(HashBucket(KeyAfterPass(DYN)));
-}
-
 inline void MakeNull(typePOS *POSITION)
 {
   // 1.-3.

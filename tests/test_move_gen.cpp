@@ -174,7 +174,9 @@ TEST(GenSort, DropsAndSorts)
 
 // Lists of every length up to beyond a full block of four, with words that
 // differ in the top bit too, and random moves dropped: the kept words in
-// descending order, then 0 for every place given up.
+// descending order, then 0 for every place given up. In odd rounds some
+// words repeat an earlier one: no generator lists a move twice, but a tie
+// must not cost the list a word.
 TEST(GenSort, RandomListsMatchAReferenceSort)
 {
   std::mt19937 rng(7);
@@ -194,7 +196,12 @@ TEST(GenSort, RandomListsMatchAReferenceSort)
       for (int i = 0; i < n; i++)
       {
         // a distinct move code in the low bits, a random key above it
-        const uint32_t code = code_base + (uint32_t)i, word = (rng() & 0xffff8000u) | code;
+        uint32_t code = code_base + (uint32_t)i, word = (rng() & 0xffff8000u) | code;
+        if (round % 2 == 1 && i > 0 && rng() % 3 == 0)
+        {
+          word = list[rng() % (uint32_t)i].move;
+          code = MOVE_CODE(word);
+        }
         list.push_back({word});
         if (code != drop[0] && code != drop[1] && code != drop[2])
           kept.push_back(word);
