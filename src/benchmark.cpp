@@ -22,6 +22,18 @@ const char BENCHMARK_POS[16][128] = {
     "4q3/r4pkp/1p1P4/2n1P1p1/2Q2b2/7P/2R1B1P1/5R1K w - - 0 36",
     "3rr1k1/p4pbp/2bN1p2/8/2B3P1/2P3Bn/P2N4/3R1K2 b - - 1 38"};
 
+// The code that ran: the copy for popcnt, BMI1 and BMI2 (started in place of
+// the portable program on a processor that runs them fast), the program built
+// for the building machine's processor, or the portable program. The node
+// counts of all three agree; their speeds do not.
+#if defined(TALVORN_FAST_COPY)
+static const char ENGINE_CODE[] = "popcnt/BMI2 copy";
+#elif defined(TALVORN_NATIVE_BUILD)
+static const char ENGINE_CODE[] = "built for this processor";
+#else
+static const char ENGINE_CODE[] = "portable";
+#endif
+
 void BenchMark(typePOS *POSITION, const char *GoString)
 {
   // 1. The text may lie in the input line buffer, which every line read
@@ -54,4 +66,5 @@ void BenchMark(typePOS *POSITION, const char *GoString)
   printf("Total Nodes: %lld Time: %lldms\n", (long long)total_nodes, (long long)(total_time / 1000));
   uint64_t nps = total_time ? total_nodes * 1000 / total_time * 1000 : 0;
   printf("Total NPS: %lld\n", (long long)nps);
+  printf("Engine code: %s\n", ENGINE_CODE);
 }

@@ -10,21 +10,8 @@ static inline int BSR(uint64_t b) { return 63 - __builtin_clzll(b); }
 // clear the lowest set bit
 #define BitClear(b) ((b) &= (b) - 1)
 
-#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
-// the compiler may use the processor's instruction (-march=native and the like)
-static inline int POPCNT(uint64_t b) { return __builtin_popcountll(b); }
-#else
-// The portable build cannot let the compiler use the popcnt instruction, and
-// the compiler's fallback is a library call. The instruction is chosen at
-// run time instead: one well-predicted test of a flag set at start-up, with
-// the bit-parallel count on processors without the instruction (and during
-// static initialisation, before the flag is set).
-inline const bool CpuHasPopcnt = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}();
-
-// the bit-parallel count: pairs, nibbles, then all bytes summed by a multiply
+// The count of a processor without the popcnt instruction: pairs, nibbles,
+// then all bytes summed by a multiply.
 static inline int PopcountBitParallel(uint64_t b)
 {
   b -= (b >> 1) & 0x5555555555555555ULL;
@@ -32,6 +19,23 @@ static inline int PopcountBitParallel(uint64_t b)
   b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return (int)((b * 0x0101010101010101ULL) >> 56);
 }
+
+#if defined(__POPCNT__) || defined(__clang__) || !(defined(__x86_64__) || defined(__i386__))
+// The compiler's own count: the processor's instruction where the build may
+// use it (-march=native, the popcnt copy of the engine), and otherwise, with
+// clang++, a bit-parallel count that it writes inline and schedules with the
+// code around it, as fast as a tested flag in front of the instruction.
+static inline int POPCNT(uint64_t b) { return __builtin_popcountll(b); }
+#else
+// The portable build cannot let g++ use the popcnt instruction, and its
+// fallback is a library call. The instruction is chosen at run time instead:
+// one well-predicted test of a flag set at start-up, with the bit-parallel
+// count on processors without the instruction (and during static
+// initialisation, before the flag is set).
+inline const bool CpuHasPopcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
 
 static inline int POPCNT(uint64_t b)
 {

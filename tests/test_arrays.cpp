@@ -398,4 +398,40 @@ TEST_F(Arrays, KeysAreDrawnInOrder)
   EXPECT_EQ(randkey, saved);  // InitZobrist left the state after its last draw
   randkey = saved;
 }
+
+// ---- population count: the bit-parallel count of processors without the
+// instruction, and the count the build uses, on sets of known size and on
+// random ones against the compiler's count
+TEST(BitCount, BitParallelAndBuildCountAgreeWithTheBuiltin)
+{
+  const struct
+  {
+    uint64 set;
+    int count;
+  } rows[] = {{0, 0},
+              {1, 1},
+              {1ULL << 63, 1},
+              {~0ULL, 64},
+              {0x5555555555555555ULL, 32},
+              {0xaaaaaaaaaaaaaaaaULL, 32},
+              {0x00000000ffffffffULL, 32},
+              {0xffffffff00000000ULL, 32},
+              {0x8000000000000001ULL, 2},
+              {0x0101010101010101ULL, 8},
+              {0xff000000000000ffULL, 16},
+              {0x7fffffffffffffffULL, 63}};
+  for (const auto &r : rows)
+  {
+    EXPECT_EQ(PopcountBitParallel(r.set), r.count) << std::hex << r.set;
+    EXPECT_EQ(POPCNT(r.set), r.count) << std::hex << r.set;
+  }
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 10000; i++)
+  {
+    // sparse, dense and even sets
+    const uint64 a = rng(), b = rng(), set = i % 3 == 0 ? a & b : i % 3 == 1 ? a | b : a;
+    ASSERT_EQ(PopcountBitParallel(set), __builtin_popcountll(set)) << std::hex << set;
+    ASSERT_EQ(POPCNT(set), __builtin_popcountll(set)) << std::hex << set;
+  }
+}
 }  // namespace

@@ -1,0 +1,28 @@
+# Runs the copy's check on each fixture object: the clean one must pass, the
+# others must be refused for their own fault.
+# Usage: cmake -DCHECK=check-fast-copy.cmake -DOBJDUMP=objdump -DOBJECTS="a.o|b.o|c.o" -P run.cmake
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(expected_clean "")
+set(expected_weak "exports a symbol:.* SharedHelper")
+set(expected_initialiser "has a static initialiser")
+set(seen 0)
+foreach(o ${objects})
+  get_filename_component(name ${o} NAME)
+  string(REGEX REPLACE "\\..*" "" name ${name})
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOBJECT=${o} -DOBJDUMP=${OBJDUMP} -P ${CHECK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(name STREQUAL "clean")
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the clean object was refused:\n${out}")
+    endif()
+  elseif(rc EQUAL 0)
+    message(FATAL_ERROR "the ${name} object was accepted")
+  elseif(NOT out MATCHES "${expected_${name}}")
+    message(FATAL_ERROR "the ${name} object was refused for another reason:\n${out}")
+  endif()
+  math(EXPR seen "${seen} + 1")
+endforeach()
+if(NOT seen EQUAL 3)
+  message(FATAL_ERROR "expected three fixture objects, got: ${OBJECTS}")
+endif()
+message(STATUS "the check passed the clean object and refused the weak symbol and the static initialiser")
