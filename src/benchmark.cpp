@@ -57,14 +57,16 @@ void BenchMark(typePOS *POSITION, const char *GoString)
     uint64_t t1 = GetClock();
     uint64_t tbhits;
     uint64_t nodes = SearchNodes(&tbhits);
-    printf("Position %d: Nodes: %lld Time: %lldms\n", i + 1, (long long)nodes,
-           (long long)((t1 - t0) / 1000));
+    // the result lines are flushed like every protocol line: a GUI or a
+    // script reading the pipe must see them before the engine quits
+    SEND("Position %d: Nodes: %lld Time: %lldms\n", i + 1, (long long)nodes,
+         (long long)((t1 - t0) / 1000));
     total_time += t1 - t0;
     total_nodes += nodes;
   }
   // 3. totals; a total time of nothing gives a speed of 0
-  printf("Total Nodes: %lld Time: %lldms\n", (long long)total_nodes, (long long)(total_time / 1000));
+  SEND("Total Nodes: %lld Time: %lldms\n", (long long)total_nodes, (long long)(total_time / 1000));
   uint64_t nps = total_time ? total_nodes * 1000 / total_time * 1000 : 0;
-  printf("Total NPS: %lld\n", (long long)nps);
-  printf("Engine code: %s\n", ENGINE_CODE);
+  SEND("Total NPS: %lld\n", (long long)nps);
+  SEND("Engine code: %s\n", ENGINE_CODE);
 }

@@ -307,6 +307,9 @@ TEST(SearchProtocol, BadGoLinesEndTheProgram)
 // One benchmark run with the given "go" line; the other lines are sent right
 // after it, so that the engine reads them while the run is under way. Returns
 // the "Total Nodes" line without its time, and counts the "Position" lines.
+// The result lines must reach a GUI while the engine still runs: they are
+// read through the pipe after the sixteenth search and before "quit", whose
+// exit would flush them anyway.
 std::string BenchmarkTotal(const std::string &go, const std::vector<std::string> &during, int *positions)
 {
   EngineProcess engine;
@@ -314,14 +317,16 @@ std::string BenchmarkTotal(const std::string &go, const std::vector<std::string>
   engine.Send("benchmark " + go);
   for (const std::string &line : during)
     engine.Send(line);
-  // the result lines are not flushed on their own: after the sixteenth
-  // search, "quit" makes the exit flush them
   std::vector<std::string> lines;
   for (int i = 0; i < 16; i++)
   {
     std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
     lines.insert(lines.end(), part.begin(), part.end());
   }
+  std::vector<std::string> results = engine.ReadUntil("Total NPS: ", 5000);
+  lines.insert(lines.end(), results.begin(), results.end());
+  EXPECT_TRUE(!results.empty() && results.back().rfind("Total NPS: ", 0) == 0)
+      << "the benchmark's result lines did not come before quit";
   engine.Send("quit");
   std::vector<std::string> rest = engine.ReadAll(30000);
   lines.insert(lines.end(), rest.begin(), rest.end());
