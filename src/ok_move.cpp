@@ -95,3 +95,20 @@ template <int W> uint8 PlayableStoredMove(typePOS *POSITION, uint32 move)
 
 uint8 WhiteOK(typePOS *POSITION, uint32 move) { return PlayableStoredMove<WHITE>(POSITION, move); }
 uint8 BlackOK(typePOS *POSITION, uint32 move) { return PlayableStoredMove<BLACK>(POSITION, move); }
+
+bool StoredMoveOKToMove(typePOS *POSITION, uint32 move)
+{
+  return POSITION->wtm ? WhiteOK(POSITION, move) != 0 : BlackOK(POSITION, move) != 0;
+}
+
+bool StoredMoveIsLegal(typePOS *POSITION, uint32 move)
+{
+  if (!move || !StoredMoveOKToMove(POSITION, move))
+    return false;
+  const bool white = POSITION->wtm;
+  Make(POSITION, move);
+  Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
+  const bool legal = (white ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) == 0;
+  Undo(POSITION, move);
+  return legal;
+}

@@ -178,29 +178,6 @@ template <int W> inline bool MakeLegal(typePOS *POSITION, uint32_t move, int lo,
   return true;
 }
 
-// The stored-move test for the side to move.
-inline bool StoredMoveOKToMove(typePOS *POSITION, uint32_t move)
-{
-  return POSITION->wtm ? WhiteOK(POSITION, move) != 0 : BlackOK(POSITION, move) != 0;
-}
-
-// A stored move that the side to move can play without leaving its own king
-// attacked: a table entry of another position whose tag happens to match
-// must never make the engine answer an illegal move. Made with the untimed
-// Make, so no node is counted. The attack sets of the current record must
-// be current.
-inline bool StoredMoveIsLegal(typePOS *POSITION, uint32_t move)
-{
-  if (!move || !StoredMoveOKToMove(POSITION, move))
-    return false;
-  const bool white = POSITION->wtm;
-  Make(POSITION, move);
-  Eval(POSITION, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
-  const bool legal = (white ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) == 0;
-  Undo(POSITION, move);
-  return legal;
-}
-
 // After a move of W: does it give check (the child runs its in-check routine)?
 template <int W> inline bool GivesCheck(typePOS *POSITION) { return Side<W>::OppKcheck(POSITION->DYN) != 0; }
 

@@ -105,4 +105,42 @@ TEST(OKMove, NeverOntoTheKing)
   EXPECT_EQ(BlackOK(POSITION, Code("e7e2")), 1);
   Undo(POSITION, Code("e2d3"));
 }
+
+// The legality test of the best-move and ponder output and of the root's
+// instant move: a pseudo-legal move that leaves the own king attacked is
+// refused, and the test leaves the board, its record and the node count as
+// they were.
+TEST(OKMove, StoredMoveIsLegal)
+{
+  struct LegalCase
+  {
+    const char *fen, *move;
+    uint32_t kind;
+    bool pseudo_legal, legal;
+    const char *why;
+  };
+  const LegalCase cases[] = {
+      {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", 0, true, false, "the pinned bishop steps off the file"},
+      {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e1d1", 0, true, true, "the king steps aside"},
+      {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2e4", 0, false, false, "not a bishop's move"},
+      {"8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "b5c6", FlagEP, true, false, "en passant opens the rank to the king"},
+      {"8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "b5b6", 0, true, true, "the push keeps the rank shut"},
+      {"4k3/4n3/8/8/8/8/4R3/4K3 b - - 0 1", "e7c6", 0, true, false, "the pinned Black knight"},
+      {"4k3/4n3/8/8/8/8/4R3/4K3 b - - 0 1", "e8d8", 0, true, true, "the Black king steps aside"},
+      {"4k3/4n3/8/8/8/8/4R3/4K3 b - - 0 1", "e2e3", 0, false, false, "a man of the other side"},
+  };
+  for (const LegalCase &c : cases)
+  {
+    typePOS *POSITION = FromFEN(c.fen);
+    const typeDYNAMIC *record = POSITION->DYN;
+    const uint64_t key = record->HASH, nodes = POSITION->nodes;
+    const uint32_t move = Code(c.move, c.kind);
+    EXPECT_EQ(StoredMoveOKToMove(POSITION, move), c.pseudo_legal) << c.why;
+    EXPECT_EQ(StoredMoveIsLegal(POSITION, move), c.legal) << c.why << ": " << c.move << " in " << c.fen;
+    EXPECT_EQ(POSITION->DYN, record) << c.why;
+    EXPECT_EQ(POSITION->DYN->HASH, key) << c.why;
+    EXPECT_EQ(POSITION->nodes, nodes) << c.why;
+  }
+  EXPECT_FALSE(StoredMoveIsLegal(FromFEN("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0));
+}
 }  // namespace
