@@ -43,6 +43,13 @@ int FraskLetterCode(char c);
 // "0", and identical men among its first four stand next to each other.
 bool FraskMaterialName(const char *name);
 uint64 FraskLetterSquares(char c);
+// True when a name as found after its prefix, before any conversion and
+// read as unsigned bytes, spells a material: with a first "K" or "k" the
+// file form (piece letters and "0" between exactly two kings) or, for the
+// tables (colour_marked), the colour-marked form ("k", then pairs of "w" or
+// "b" and a lower-case piece letter); otherwise the internal form (piece
+// letters and "0"). At most four letters, and only "0" after a first "0".
+bool FraskNameSpellsMaterial(const char *name, bool colour_marked);
 uint64 Choose(uint64 n, int k);
 
 // ---- the probing list: the men of a position as database units ----
@@ -108,8 +115,9 @@ bool FraskReadFile(const char *path, uint8 **bytes, uint64 *length);
 // (a named pipe would wait for a writer); null otherwise.
 FILE *FraskOpenRegular(const char *path);
 uint64 FraskFileSize(FILE *f);
-// The text with every byte below 32 shown as "?", cut to fit size: names
-// from a directory listing go into protocol lines only this way.
+// The text with every byte outside 32 to 126 shown as "?", cut to fit size:
+// names from a directory listing go into protocol lines only this way (a
+// reader may split lines at a byte from 127 as well as below 32).
 void FraskPrintable(char *out, size_t size, const char *text);
 // Prints a file-failure line, "<line> <path>", with the path of the pieces
 // a to d in printable form.

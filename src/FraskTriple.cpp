@@ -70,7 +70,9 @@ int BlockOf(const FraskTripleBase *triple, int i)
   int low = 0, high = triple->index;  // the answer lies in low .. high
   while (low < high)
   {
-    const int middle = low + (high - low + 1) / 2;
+    // the upper middle, counted without overflow: high - low + 1 passes
+    // INT_MAX in a table of 2^30 blocks or more
+    const int middle = low + (int)(((unsigned)(high - low) + 1) / 2);
     if ((triple->ind[middle] >> 2) <= i)
       low = middle;
     else

@@ -26,32 +26,17 @@ const int TRIPLE_HEADER = 16;
 
 bool IsValueCode(int c) { return c >= TRIPLE_WIN && c <= TRIPLE_LOSS; }
 
-// A colour-marked name: a king letter, then pairs of a colour letter and a
-// piece letter, each of which the conversion takes.
-bool ColourMarked(const char *name)
-{
-  const size_t L = strlen(name);
-  if (L % 2 == 0)
-    return false;
-  for (size_t i = 1; i < L; i += 2)
-    if (name[i] != 'w' && name[i] != 'b')
-      return false;
-  return true;
-}
-
 // Name, slot codes and multipliers of a table from its material name; false
 // when the name is no material.
 bool TripleMaterial(FraskTripleBase *triple, const char *iNOME)
 {
-  // 1.
+  // 1. the name is checked as found, before its conversion
+  if (strlen(iNOME) >= TRIPLE_NAME_SIZE || !FraskNameSpellsMaterial(iNOME, true))
+    return false;
   char name[TRIPLE_NAME_SIZE] = {0};
-  strncpy(name, iNOME, TRIPLE_NAME_SIZE - 1);
+  strcpy(name, iNOME);
   if (name[0] == 'K' || name[0] == 'k')
-  {
-    if (!ColourMarked(name))
-      return false;
     un_windows_triple(name);
-  }
   if (!FraskMaterialName(name))
     return false;
   strcpy(triple->nome, name);
@@ -142,17 +127,22 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   // int, and so must every position the material holds
   if (PR == 0 || cnt == 0 || cnt > (INT_MAX - 3) / 4 || by > INT_MAX || TriplePositions(triple) > INT_MAX)
     return false;
-  // 6.
+  // a table holds no more positions than its material
+  if (cnt > TriplePositions(triple))
+    return false;
+  // 6. blocks start at strictly rising positions from 0 to cnt, so there
+  // are at most cnt + 1 of them: the block count is bounded by the
+  // material before the index is allocated, not by the file's size
   const uint64 B = by / PR;
-  if (B == 0 || TRIPLE_HEADER + 4 * B + PR * B > size)
+  if (B == 0 || B > cnt + 1 || TRIPLE_HEADER + 4 * B + PR * B > size)
     return false;
   int L = 0;
   while ((2ULL << L) <= B)
     L++;
   triple->bs = B < 2 ? -1 : L - 1;
   triple->index = B < 2 ? 1 : (int)((2ULL << L) - 1);
-  // 7. the block index: ascending first positions from 0, each block
-  // starting in one of the three states
+  // 7. the block index: strictly rising first positions from 0, each
+  // block starting in one of the three states
   const uint64 index_bytes = ((uint64)triple->index + 1) * sizeof(int);
   if (index_bytes > SIZE_MAX)
     return false;
@@ -164,7 +154,7 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   {
     const uint32 entry = ReadLE32((const uint8 *)&triple->ind[j]);
     const uint64 first = entry >> 2;
-    if ((j == 0 && first != 0) || first < previous || first > cnt || !triple->wi[entry & 3])
+    if ((j == 0 && first != 0) || (j > 0 && first <= previous) || first > cnt || !triple->wi[entry & 3])
       return false;
     previous = first;
     triple->ind[j] = (int)entry;
@@ -201,7 +191,12 @@ uint64 TriplePositions(const FraskTripleBase *triple)
 
 void frask_triple_utilita(FraskTripleBase *triple, const char *iNOME)
 {
-  if (TripleMaterial(triple, iNOME))
+  // The registry entry names record NUM_TRIPLE_BASES, so only that record
+  // can be entered; and a record whose run data a reload released would
+  // leave the next probe a null block index.
+  const bool holds = NUM_TRIPLE_BASES < MAX_TRIPLE_BASES && triple == &TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES] &&
+                     (triple->w[2] == 0 || (triple->ind && triple->data));
+  if (holds && TripleMaterial(triple, iNOME))
     TripleEnter(triple, NUM_TRIPLE_BASES);
 }
 

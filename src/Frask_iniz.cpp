@@ -25,6 +25,63 @@ uint64 TOT_INDICI;
 namespace
 {
 const char MATERIAL_LETTERS[] = "QRBNPZqrbnp";
+// the letters the file form may spell a man with, in either case
+const char FILE_FORM_LETTERS[] = "QRBNPZqrbnpz";
+const char COLOUR_MARKED_LETTERS[] = "qrbnpz";
+
+bool IsOneOf(unsigned char c, const char *letters) { return c != 0 && strchr(letters, c) != nullptr; }
+
+// One slot of a name as found: a letter, or "0" for an empty slot. False at
+// a fifth letter or at a letter after a "0", which a conversion would cut
+// away unseen (a longer name would shadow the one it starts with).
+bool TakeSlot(unsigned char c, int *letters, bool *emptied)
+{
+  if (c == '0')
+  {
+    *emptied = true;
+    return true;
+  }
+  if (*emptied || *letters == 4)
+    return false;
+  ++*letters;
+  return true;
+}
+
+bool FileFormSpellsMaterial(const unsigned char *name)
+{
+  int kings = 0, letters = 0;
+  bool emptied = false;
+  for (; *name; name++)
+    if (*name == 'K' || *name == 'k')
+      kings++;
+    else if (!(IsOneOf(*name, FILE_FORM_LETTERS) || *name == '0') || !TakeSlot(*name, &letters, &emptied))
+      return false;
+  return kings == 2;
+}
+
+bool ColourMarkedSpellsMaterial(const unsigned char *name)
+{
+  int letters = 0;
+  bool emptied = false;
+  for (name++; *name; name += 2)
+    if (!(*name == 'w' || *name == 'b') || !IsOneOf(name[1], COLOUR_MARKED_LETTERS) ||
+        !TakeSlot(name[1], &letters, &emptied))
+      return false;
+  return true;
+}
+
+bool InternalFormSpellsMaterial(const unsigned char *name)
+{
+  int letters = 0;
+  bool emptied = false;
+  for (; *name; name++)
+    if (!(IsOneOf(*name, MATERIAL_LETTERS) || *name == '0') || !TakeSlot(*name, &letters, &emptied))
+      return false;
+  return true;
+}
+
+bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 const uint8 INDEX_SIGNATURE[4] = {0xCA, 0x7F, 0x0B, 0xAA};
 
 // the men of a name for the mirror test: White, Black and blocked pairs
@@ -183,7 +240,9 @@ bool ReadIndexFile(FraskTotalBase *tb)
       tb->BLOCCO_pro = FRASK_BLOCK_POSITIONS;
     const uint64 N = ReadLE32(head + 12);
     const uint64 blocks = (tb->pro + tb->BLOCCO_pro - 1) / tb->BLOCCO_pro;
-    ok = N >= blocks + 1 && N <= SIZE_MAX / 4 && 16 + 4 * N <= FraskFileSize(f);
+    // every block has its start and its end, and there is no other offset:
+    // the count is bounded by the material, not by the file's size
+    ok = N == blocks + 1 && N <= SIZE_MAX / 4 && 16 + 4 * N <= FraskFileSize(f);
     if (ok)
     {
       tb->indici = (uint32 *)malloc((size_t)N * 4);
@@ -238,6 +297,14 @@ bool ReadIndexFile(FraskTotalBase *tb)
 }
 }  // namespace
 
+bool FraskNameSpellsMaterial(const char *name, bool colour_marked)
+{
+  const unsigned char *bytes = (const unsigned char *)name;
+  if (bytes[0] != 'K' && bytes[0] != 'k')
+    return InternalFormSpellsMaterial(bytes);
+  return colour_marked ? ColourMarkedSpellsMaterial(bytes) : FileFormSpellsMaterial(bytes);
+}
+
 bool FraskMaterialName(const char *name)
 {
   int code[4] = {0, 0, 0, 0};
@@ -282,15 +349,16 @@ void un_windows(char *NOME)
     black = 2;
   else
   {
-    // 2. the White letters move one place left, in upper case
+    // 2. the White letters move one place left, in upper case (only letters
+  // change case: "0" stays an empty slot)
     for (size_t from = 1; NOME[from] && NOME[from] != 'K' && NOME[from] != 'k'; from++)
-      NOME[w++] = NOME[from] > 0x60 ? (char)(NOME[from] - 32) : NOME[from];
+      NOME[w++] = IsAsciiLower(NOME[from]) ? (char)(NOME[from] - 32) : NOME[from];
     black = w + 2;
   }
   // 3. the Black letters after them, in lower case
   size_t to = w;
   for (size_t from = black; from < len; from++)
-    NOME[to++] = NOME[from] < 0x60 ? (char)(NOME[from] + 32) : NOME[from];
+    NOME[to++] = IsAsciiUpper(NOME[from]) ? (char)(NOME[from] + 32) : NOME[from];
   // 4.
   NOME[to] = 0;
   for (; to <= 4; to++)
@@ -362,11 +430,16 @@ int nome_canonico(char *A, uint8 *simm)
 
 void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY)
 {
+  // the record must be one the table holds, and the name a material
+  if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES || !FraskNameSpellsMaterial(NOME, false))
+    return;
   int code[4];
   if (NOME[0] == 'K' || NOME[0] == 'k')
     un_windows(NOME);
+  if (!FraskMaterialName(NOME))
+    return;
   NameCodes(NOME, code);
-  if (NOME[0] == '.' || RegistryEntry(code) != -1)
+  if (RegistryEntry(code) != -1)
     return;
   if (FillRecord(tb, NOME, DIRECTORY, COMPRESSA_PREFISSO, NOME))
     EnterRecord(tb);
@@ -381,7 +454,7 @@ int FraskTotal_registro(const char *nome, const char *DIRECTORY, const char *pre
   // 1. a name that does not fit its buffer, or that is not a material, is
   // refused
   char NOME[FRASK_NAME_SIZE];
-  bool sound = strlen(nome) < sizeof NOME && !FraskNameHasControl(nome);
+  bool sound = strlen(nome) < sizeof NOME && FraskNameSpellsMaterial(nome, false);
   if (sound)
   {
     memset(NOME, 0, sizeof NOME);

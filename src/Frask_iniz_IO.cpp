@@ -88,11 +88,17 @@ bool FraskJoin(char *out, size_t size, const char *a, const char *b, const char 
 
 FILE *FraskOpenRegular(const char *path)
 {
-  // without O_NONBLOCK the open of a named pipe waits for a writer
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Opening a device can act by itself (a tape rewinds, a watchdog arms),
+  // so only a regular file is opened at all. The path may be swapped for
+  // something else between the two calls: without O_NONBLOCK the open of a
+  // named pipe waits for a writer, without O_NOCTTY a terminal becomes the
+  // controlling one, and fstat checks again what was opened.
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    return nullptr;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return nullptr;
-  struct stat st;
   FILE *f = nullptr;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
     f = fdopen(fd, "rb");
@@ -113,7 +119,10 @@ void FraskPrintable(char *out, size_t size, const char *text)
     return;
   size_t n = 0;
   for (; text[n] && n + 1 < size; n++)
-    out[n] = (unsigned char)text[n] < 32 ? '?' : text[n];
+  {
+    const unsigned char c = (unsigned char)text[n];
+    out[n] = c >= 32 && c <= 126 ? text[n] : '?';
+  }
   out[n] = 0;
 }
 

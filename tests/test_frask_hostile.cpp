@@ -4,7 +4,12 @@
 // is refused (or cut) without harm, and what is sound still loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,33 +105,72 @@ TEST_F(FraskHostile, TableIndexWhoseBytesWrapASizeIsRefused)
 }
 
 // Only names of material letters (and "0") whose identical men stand side by
-// side register; a backup copy of a database no longer shadows it.
+// side register, each checked as found before it is converted; a backup copy
+// or a longer name of a database no longer shadows it. Each name below is a
+// sound database of the material it would have been read as.
 TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
 {
-  WriteConstantDatabase(tree.Dir(), "Q", 7);
-  RenameExact(tree.root, "Q", "Q~");  // met first, in the directory itself
+  struct Refused
+  {
+    const char *found, *read_as;  // read_as: what a conversion made of it
+  };
+  const Refused exact[] = {
+      {"Q~", "Q"},
+      {"KQK\xE0.bak", "Q"},  // a byte from 0x80 made lower case became the name's end
+      {"KQ0KR", "Q"},        // a letter after "0", cut
+      {"QRBNq", "QRBN"},     // a fifth letter, cut
+      {"KK.", "N"},          // punctuation made a piece
+      {"KQKR2", "QrR"},      // and so did a digit
+      {"KQR", "QR"},         // one king
+      {"QrQ", "QrQ"},        // identical men apart
+  };
+  for (const Refused &r : exact)
+  {
+    WriteEmptyDatabase(tree.root, r.read_as);
+    RenameExact(tree.root, r.read_as, r.found);  // met first, in the directory itself
+  }
   WriteConstantDatabase(tree.Dir("3"), "Q", 1);
-  WriteEmptyDatabase(tree.Dir("4"), "QrQ");
   WriteEmptyDatabase(tree.Dir("4"), "RRq");
   std::string out = Printed([&] {
     SetDirectory(FRASK_TOTAL_DIR, tree.root);
     RegisterFraskTotalBases();
   });
-  EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP.Q~\n")) << out;
-  EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/4/iCOMP.QrQ\n")) << out;
-  EXPECT_FALSE(Contains(out, "Register FraskTotalBase #0 Q~")) << out;
+  for (const Refused &r : exact)
+  {
+    std::string shown = r.found;
+    std::replace(shown.begin(), shown.end(), '\xE0', '?');
+    EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP." + shown + "\n")) << shown << "\n" << out;
+  }
   ASSERT_EQ(NUM_TOTAL_BASES, 2) << out;
   const int q = FraskTotal_scop("Q");
   ASSERT_GE(q, 0);
   EXPECT_EQ(std::string(TABLE_TOTAL_BASES[q].DIR_NOME), tree.root + "/3/");
   EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[q], 12345), 1);
   EXPECT_GE(FraskTotal_scop("RRq"), 0);
+  // the record filler takes no such name either
+  for (const Refused &r : exact)
+  {
+    char name[FRASK_NAME_SIZE] = {0};
+    strcpy(name, r.found);
+    out = Printed([&] { FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str()); });
+    EXPECT_EQ(out, "") << r.found;
+  }
+  EXPECT_EQ(NUM_TOTAL_BASES, 2);
 
   const Bytes table = TableBytes(TRIPLE_DRAW, 0, 0, 0, 0, {}, {});
-  for (const char *name : {"Q~", "QrQ", "Q0Q", "kwqbrzz", "kwq", "RRq"})
+  const char *refused_tables[] = {
+      "Q~", "QrQ", "Q0Q", "kwqbrzz",
+      "kwqw ",  // a blank for a piece letter
+      "kbQ",    // an upper-case piece letter
+      "Q0r",    // a letter after "0"
+      "kwq0",   // "0" for a colour-marked man
+  };
+  for (const char *name : refused_tables)
+    WriteFile(tree.root + "/TRIPLE." + name, table);
+  for (const char *name : {"kwq", "RRq"})
     WriteFile(tree.root + "/TRIPLE." + name, table);
   out = LoadTables(tree.root);
-  for (const char *name : {"Q~", "QrQ", "Q0Q", "kwqbrzz"})
+  for (const char *name : refused_tables)
     EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE." + name + "\n")) << name << "\n" << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
   EXPECT_NE(cog_triple("Q"), nullptr);  // kwq
@@ -134,19 +178,47 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
   EXPECT_EQ(cog_triple("Qr"), nullptr);
 }
 
-// A named pipe with a database prefix is no file to read: the scans and the
-// data file opened on first need go on at once instead of waiting for a
-// writer.
+// Opens of the files watched since it was made, as the kernel reports them.
+class OpenWatch
+{
+public:
+  explicit OpenWatch(const std::vector<std::string> &paths) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+  {
+    EXPECT_GE(fd, 0);
+    for (const std::string &path : paths)
+      EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_OPEN), 0) << path;
+  }
+  ~OpenWatch() { close(fd); }
+  int Opens() const
+  {
+    alignas(struct inotify_event) char events[4096];
+    int opens = 0;
+    for (ssize_t n; (n = read(fd, events, sizeof events)) > 0;)
+      for (char *at = events; at < events + n; at += sizeof(struct inotify_event) + ((struct inotify_event *)at)->len)
+        opens += (((struct inotify_event *)at)->mask & IN_OPEN) != 0;
+    return opens;
+  }
+
+private:
+  int fd;
+};
+
+// A named pipe (like any device) with a database prefix is no file to read:
+// it is never even opened (opening a device may act by itself), and the
+// scans and the data file opened on first need go on at once instead of
+// waiting for a writer.
 TEST_F(FraskHostile, NamedPipesAreNeverOpened)
 {
   ASSERT_EQ(mkfifo((tree.root + "/iCOMP.Q").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((tree.root + "/TRIPLE.Q").c_str(), 0600), 0);
   WriteEmptyDatabase(tree.Dir("3"), "R");
   std::string out;
+  const OpenWatch scans({tree.root + "/iCOMP.Q", tree.root + "/TRIPLE.Q"});
   WithinSeconds(30, [&] {
     out = Printed([&] { FraskTotal_registro("Q", tree.root.c_str()); });
     out += LoadTables(tree.root);
   });
+  EXPECT_EQ(scans.Opens(), 0);
   EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP.Q\n")) << out;
   EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.Q\n")) << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
@@ -155,17 +227,21 @@ TEST_F(FraskHostile, NamedPipesAreNeverOpened)
   const std::string data = tree.root + "/3/COMP.R";
   ASSERT_EQ(remove(data.c_str()), 0);
   ASSERT_EQ(mkfifo(data.c_str(), 0600), 0);
+  const OpenWatch probe({data});
   WithinSeconds(30, [&] { EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[0], 0), 0); });
+  EXPECT_EQ(probe.Opens(), 0);
   EXPECT_EQ(TABLE_TOTAL_BASES[0].Fdata, nullptr);
 }
 
-// No byte below 32 reaches a protocol line: a file or directory named with
-// a newline and a command can never write that command as a line of its own.
+// Only bytes 32 to 126 reach a protocol line: a file or directory named
+// with a newline, or with a line separator of a wider character set (U+2028,
+// U+0085), and a command can never write that command as a line of its own.
 TEST_F(FraskHostile, NamesWithControlCharactersNeverBreakALine)
 {
   const std::string dir = tree.root + "/d\nbestmove a2a3";
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  for (const char *name : {"\nbestmove a2a3", "Q\nbestmove a2a3", "Q\n", "Q\x01"})
+  for (const char *name : {"\nbestmove a2a3", "Q\nbestmove a2a3", "Q\n", "Q\x01", "Q\xE2\x80\xA8" "bestmove a2a3",
+                           "Q\xC2\x85" "bestmove a2a3", "Q\x7F"})
   {
     WriteFile(dir + "/iCOMP." + name, {});
     WriteFile(dir + "/TRIPLE." + name, {});
@@ -183,13 +259,114 @@ TEST_F(FraskHostile, NamesWithControlCharactersNeverBreakALine)
       line_start = i + 1;
     }
     else
+    {
       EXPECT_GE((unsigned char)out[i], 32u) << "at " << i << ":\n" << out;
+      EXPECT_LE((unsigned char)out[i], 126u) << "at " << i << ":\n" << out;
+    }
   const std::string shown = tree.root + "/d?bestmove a2a3";
   EXPECT_TRUE(Contains(out, "info string Reading directory " + shown + "\n")) << out;
   EXPECT_TRUE(Contains(out, "FOPEN failed " + shown + "/iCOMP.Q?bestmove a2a3\n")) << out;
   EXPECT_TRUE(Contains(out, "No file " + shown + "/TRIPLE.?bestmove a2a3\n")) << out;
   EXPECT_TRUE(Contains(out, "No file " + shown + "/TRIPLE.kwqbr?\n")) << out;
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + shown + "/iCOMP.Q???bestmove a2a3\n")) << out;
+  EXPECT_TRUE(Contains(out, "No file " + shown + "/TRIPLE.Q??bestmove a2a3\n")) << out;
+  EXPECT_TRUE(Contains(out, "FOPEN failed " + shown + "/iCOMP.Q?\n")) << out;
   EXPECT_EQ(NUM_TOTAL_BASES, 0);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+}
+
+// Memory mapped without backing: its pages read as zero, and only a page
+// written takes memory.
+struct Unbacked
+{
+  explicit Unbacked(size_t bytes) : size(bytes)
+  {
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    at = p == MAP_FAILED ? nullptr : (uint8 *)p;
+  }
+  ~Unbacked()
+  {
+    if (at)
+      munmap(at, size);
+  }
+  uint8 *at;
+  size_t size;
+};
+
+// A block index of 2^31 entries (a record built in memory: no file can
+// state one, as no material holds that many positions): the block search
+// reaches the last block, whose upper middle passes INT_MAX when counted as
+// high - low + 1.
+TEST_F(FraskHostile, BlockSearchOfTwoToTheThirtyOneBlocks)
+{
+  if (sizeof(void *) < 8)
+    GTEST_SKIP() << "a 32-bit address space holds no such index";
+  const size_t entries = (size_t)1 << 31;
+  Unbacked ind(entries * sizeof(int)), data(entries);
+  if (!ind.at || !data.at)
+    GTEST_SKIP() << "no address space for the index";
+  FraskTripleBase t = {};
+  t.ind = (int *)ind.at;
+  t.data = data.at;
+  t.prop_ind = 1;
+  for (int s = 1; s <= 3; s++)
+    t.w[s] = t.wi[s] = (uint8)s;
+  t.cnt = 1 << 30;
+  t.bs = 30;
+  t.index = INT_MAX;
+  // every block starts at position 0 (pages of zeros), so position 1000 is
+  // in the last one, which starts in state 1 and switches to state 3
+  t.ind[INT_MAX] = 0 * 4 + TRIPLE_WIN;
+  Bytes run;
+  PutRunRecord(run, false, 1, 0);
+  t.data[INT_MAX] = run[0];
+  EXPECT_EQ(FraskTriple_valu(&t, 1000), TRIPLE_LOSS);
+}
+
+// The peak memory of the process grew by in f, in megabytes.
+template <class F> long PeakGrowthMB(F f)
+{
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  f();
+  getrusage(RUSAGE_SELF, &after);
+  return (after.ru_maxrss - before.ru_maxrss) / 1024;
+}
+
+// Counts are bounded by the material, not by the file's size: an index
+// file with any count of offsets but blocks + 1, a table of more positions
+// than its material holds, or of more blocks than positions + 1, is refused
+// before its memory is taken. Sparse files state the large counts.
+TEST_F(FraskHostile, CountsAreBoundedByTheMaterial)
+{
+  const std::string index = tree.root + "/iCOMP.Q";
+  WriteFile(tree.root + "/COMP.Q", {});
+  WriteFile(index, IndexFile({0, 0, 0}));  // Q holds 29568 positions: one block, two offsets
+  std::string out = Printed([&] { EXPECT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 0); });
+  EXPECT_TRUE(Contains(out, "DATA failed " + index + "\n")) << out;
+  const uint32 N = ((1u << 30) - 16) / 4;  // a gigabyte of offsets
+  WriteSparseFile(index, 16 + 4ULL * N);
+  WriteAt(index, 0, IndexFile({}));
+  WriteAt(index, 12, {(uint8)N, (uint8)(N >> 8), (uint8)(N >> 16), (uint8)(N >> 24)});
+  EXPECT_LT(PeakGrowthMB([&] {
+              out = Printed([&] { EXPECT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 0); });
+            }),
+            64);
+  EXPECT_TRUE(Contains(out, "DATA failed " + index + "\n")) << out;
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+
+  const std::string table = tree.root + "/TRIPLE.Q";
+  WriteFile(table, TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29569, 1, {0 * 4 + TRIPLE_WIN}, {0}));
+  out = LoadTables(tree.root);
+  EXPECT_TRUE(Contains(out, "No file " + table + "\n")) << out;
+  // 2^26 blocks of one byte, every one starting at position 0
+  const uint32 B = 1u << 26;
+  WriteSparseFile(table, 16 + 5ULL * B);
+  Bytes head = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29568, 1, {0 * 4 + TRIPLE_WIN}, {});
+  head[4] = (uint8)B, head[5] = (uint8)(B >> 8), head[6] = (uint8)(B >> 16), head[7] = (uint8)(B >> 24);
+  WriteAt(table, 0, head);
+  EXPECT_LT(PeakGrowthMB([&] { out = LoadTables(tree.root); }), 64);
+  EXPECT_TRUE(Contains(out, "No file " + table + "\n")) << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
 }
 

@@ -56,23 +56,25 @@ std::vector<std::string> MaterialNames()
 }
 }  // namespace
 
-// Exact-value databases: 4 bytes an offset. 2^20 + 1 offsets are 4 MB and a
-// little more; the index is all offsets 0, every block of the material empty.
+// Exact-value databases: 4 bytes an offset, whole megabytes. Each of four
+// materials of three pieces and a pawn holds 64^3 x 48 x 1806 =
+// 22724739072 positions, 346752 blocks and so 346753 offsets (all 0: every
+// block empty): 1387012 offsets of 4 bytes are 5548048 bytes, 5.29 MB.
 TEST(FraskSummaryLines, ExactValueMegabytes)
 {
   FreshLayer();
   TempTree tree;
-  const uint32 N = (1u << 20) + 1;
-  const std::string index = tree.root + "/iCOMP.Q";
-  WriteSparseFile(index, 16 + 4ULL * N);
-  Bytes head = {0xCA, 0x7F, 0x0B, 0xAA};
-  PutLE32(head, FRASK_BLOCK_POSITIONS);
-  PutLE32(head, 0);
-  PutLE32(head, N);
-  WriteAt(index, 0, head);
-  WriteFile(tree.root + "/COMP.Q", {});
+  const uint32 N = 346753;
+  for (const char *name : {"QRBP", "QRNP", "QBNP", "RBNP"})
+  {
+    const std::string index = tree.root + "/iCOMP." + name;
+    WriteSparseFile(index, 16 + 4ULL * N);
+    WriteAt(index, 0, IndexFile({}));
+    WriteAt(index, 12, {(uint8)N, (uint8)(N >> 8), (uint8)(N >> 16), 0});
+    WriteFile(tree.root + "/COMP." + name, {});
+  }
   const std::string out = RegisterFrom(tree.root);
-  EXPECT_NE(out.find("info string 1 FraskTotalBases registered with 1048577 indici 4mb\n"), std::string::npos)
+  EXPECT_NE(out.find("info string 4 FraskTotalBases registered with 1387012 indici 5mb\n"), std::string::npos)
       << out;
 }
 
@@ -157,6 +159,36 @@ TEST(FraskRecordLimits, ExactValueDatabases)
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(numbers, (std::set<int>{MAX_TOTAL_BASES - 2, MAX_TOTAL_BASES - 1}));
   EXPECT_NE(out.find("info string 1024 FraskTotalBases registered with 4 indici 0mb\n"), std::string::npos) << out;
+}
+
+// The two record fillers take only the record their registry entry names
+// and a table can hold: none past the last, and no table record whose run
+// data a reload released (its probe would read a null block index).
+TEST(FraskRecordLimits, RecordFillersRefuseWhatTheyCannotHold)
+{
+  FreshLayer();
+  TempTree tree;
+  NUM_TOTAL_BASES = MAX_TOTAL_BASES;
+  char name[FRASK_NAME_SIZE] = "N";
+  EXPECT_EQ(Printed([&] { FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str()); }), "");
+  EXPECT_EQ(NUM_TOTAL_BASES, MAX_TOTAL_BASES);
+  EXPECT_EQ(FraskTotal_scop("N"), -1);
+
+  FreshLayer();
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "R");  // a fresh record, as the helper is meant
+  EXPECT_EQ(cog_triple("R"), &TABLE_TRIPLE_BASES[0]);
+  FreshLayer();
+  const uint8 w[4] = {0, TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS};
+  WriteFile(tree.root + "/TRIPLE.Q", TripleFile({1, 2, 3, 1}, w, 2));
+  LoadTriples(tree.root);
+  ASSERT_NE(cog_triple("Q"), nullptr);
+  CleanupTriple();  // a reload releases the run data
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "Q");
+  EXPECT_EQ(cog_triple("Q"), nullptr);
+  NUM_TRIPLE_BASES = MAX_TRIPLE_BASES;
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[MAX_TRIPLE_BASES - 1], "B");
+  EXPECT_EQ(cog_triple("B"), nullptr);
+  NUM_TRIPLE_BASES = 0;
 }
 
 // A start-up after a registration and a load empties both registries:

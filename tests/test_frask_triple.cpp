@@ -144,9 +144,9 @@ TEST(FraskTriple, EveryIndexOfAMultiBlockTable)
     FreshLayer();
     TempTree tree;
     const Bytes file = TripleFile(codes, w, c.block_bytes);
-    WriteFile(tree.Dir() + "/TRIPLE.N", file);
+    WriteFile(tree.Dir() + "/TRIPLE.Nn", file);  // room for 40000 positions
     Load(tree.root);
-    const FraskTripleBase *t = cog_triple("N");
+    const FraskTripleBase *t = cog_triple("Nn");
     ASSERT_NE(t, nullptr);
     const int blocks = t->by / t->prop_ind;
     int L = 0;
@@ -188,6 +188,7 @@ TEST(FraskTriple, BadFilesAreRefusedAndNeverRegistered)
       {"more positions than an index entry holds", with(8, {0, 0, 0, 0x40})},
       {"first block not at position 0", with(index_at, {1 * 4 + 1})},
       {"blocks out of order", with(index_at + 8, {1 * 4 + 1, 0, 0, 0})},
+      {"two blocks starting at one position", with(index_at + 8, {2 * 4 + 1, 0, 0, 0})},
       {"a block starting beyond the table", with(index_at + 8, {9 * 4 + 1, 0, 0, 0})},
       {"starting state of no value code", with(index_at, {0})},
   };
