@@ -1,7 +1,12 @@
 // The "position" command as a GUI sees it: move lists that must be taken,
-// and every text that must end the program with its two-line message.
+// and a text of each kind of fault, which ends the program with its two-line
+// message. Each fault's every row is read by the in-process tables of the
+// position reader (test_set_position.cpp); here the whole road is shown once
+// per message: the command reader, the two lines on standard output and
+// nothing after them, and the exit status.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,22 +59,34 @@ TEST(PositionProtocol, MoveListsAreTaken)
       {"position startpos", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
       {long_game},
   };
+  // Every case starts from "startpos" or a FEN, so one engine takes them
+  // all in turn; one that refused a case has ended, and the next case gets a
+  // new engine.
+  std::unique_ptr<EngineProcess> engine;
   for (const auto &lines : cases)
   {
     SCOPED_TRACE(lines.back().substr(0, 120));
-    EngineProcess engine;
-    engine.ReadBanner();
+    if (!engine)
+    {
+      engine = std::make_unique<EngineProcess>();
+      engine->ReadBanner();
+    }
     for (const std::string &line : lines)
-      engine.Send(line);
-    engine.Send("isready");
-    const std::vector<std::string> got = engine.ReadUntil("readyok");
+      engine->Send(line);
+    engine->Send("isready");
+    const std::vector<std::string> got = engine->ReadUntil("readyok");
     EXPECT_EQ(got, std::vector<std::string>{"readyok"});
-    engine.Send("quit");
-    EXPECT_EQ(engine.WaitExit(), 0);
+    if (got != std::vector<std::string>{"readyok"})
+      engine.reset();
   }
+  ASSERT_TRUE(engine);
+  engine->Send("quit");
+  EXPECT_EQ(engine->WaitExit(), 0);
 }
 
-// Every fatal message: exactly two lines on standard output, then status 1.
+// One text of each fatal message: exactly two lines on standard output,
+// then status 1. The board text of the FEN is read from a line longer than
+// its message may be, the side to move from a "fen" with nothing after it.
 TEST(PositionProtocol, FatalTextsEndTheProgram)
 {
   struct Case
@@ -78,63 +95,13 @@ TEST(PositionProtocol, FatalTextsEndTheProgram)
     const char *first;
     std::string message;
   };
-  const std::string long_text = Repeat("e", 300);
   const std::vector<Case> cases = {
-      // the FEN text
-      {"position fen rnbqkbnrr/8/8/8/8/8/8/4K3 w - - 0 1", FEN_ERR, "FEN rnbqkbnrr/8/8/8/8/8/8/4K3 col: 8 tra: 7 pez: 114"},
-      {"position fen 4k4/8/8/8/8/8/8/4K3 w - - 0 1", FEN_ERR, "FEN 4k4/8/8/8/8/8/8/4K3 col: 9 tra: 7"},
-      {"position fen 4k3/8/8/8/8/8/8/4K2/ w - - 0 1", FEN_ERR, "FEN 4k3/8/8/8/8/8/8/4K2/ col: 0 tra: -1"},
-      {"position fen 4k3/8/8/8/8/8/8/4K2x w - - 0 1", FEN_ERR, "FEN 4k3/8/8/8/8/8/8/4K2x col:7 tra:0 pez:120"},
       {"position fen " + Repeat("Q", 1500) + " w - - 0 1", FEN_ERR, "FEN " + Repeat("Q", 1023) + " col: 8 tra: 7 pez: 81"},
       {"position fen", FEN_ERR, "FEN wb "},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 - - - 0 1", FEN_ERR, "FEN wb -"},
       {"position fen 4k3/8/8/8/8/8/8/4K3 w kqKQ - 0 1", FEN_ERR, "FEN oo kqKQ"},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 w moves e1e2", FEN_ERR, "FEN oo "},
       {"position fen 4k3/8/8/8/8/8/8/4K3 w - e9 0 1", FEN_ERR, "FEN ep e9"},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 w - A3 0 1", FEN_ERR, "FEN ep A3"},
-      // the position checks
       {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", ERRORE, "errore posizionale: re bianco != 1"},
-      {"position fen k3k3/8/8/8/8/8/8/4K3 w - - 0 1", ERRORE, "errore posizionale: re nero != 1"},
-      {"position fen k7/8/8/8/8/8/QQQQQQQQ/QQ5K b - - 0 1", ERRORE, "errore posizionale: donna bianca > 9"},
-      {"position fen K7/8/8/8/8/8/qqqqqqqq/qq5k w - - 0 1", ERRORE, "errore posizionale: donna nera > 9"},
-      {"position fen k7/8/8/8/8/8/RRRRRRRR/RRR4K b - - 0 1", ERRORE, "errore posizionale: torre bianco > 10"},
-      {"position fen K7/8/8/8/8/8/rrrrrrrr/rrr4k w - - 0 1", ERRORE, "errore posizionale: torre nero > 10"},
-      {"position fen k7/8/8/8/8/1B1B1B1B/B1B1B1B1/1B1B3K b - - 0 1", ERRORE, "errore posizionale: chiaro bianco > 9"},
-      {"position fen K7/8/8/8/8/1b1b1b1b/b1b1b1b1/1b1b3k w - - 0 1", ERRORE, "errore posizionale: chiaro nero > 9"},
-      {"position fen k7/8/8/8/8/B1B1B1B1/1B1B1B1B/B1B4K b - - 0 1", ERRORE, "errore posizionale: scuro bianco > 9"},
-      {"position fen K7/8/8/8/8/b1b1b1b1/1b1b1b1b/b1b4k w - - 0 1", ERRORE, "errore posizionale: scuro nero > 9"},
-      {"position fen k7/8/8/8/8/BBB5/BBBBBBBB/7K b - - 0 1", ERRORE, "errore posizionale: alfiere bianco > 10"},
-      {"position fen K7/8/8/8/8/bbb5/bbbbbbbb/7k w - - 0 1", ERRORE, "errore posizionale: alfiere nero > 10"},
-      {"position fen k7/8/8/8/8/NNN5/NNNNNNNN/7K b - - 0 1", ERRORE, "errore posizionale: cavallo bianco > 10"},
-      {"position fen K7/8/8/8/8/nnn5/nnnnnnnn/7k w - - 0 1", ERRORE, "errore posizionale: cavallo nero > 10"},
-      {"position fen k7/8/8/8/8/P7/PPPPPPPP/7K b - - 0 1", ERRORE, "errore posizionale: pedone bianco > 8"},
-      {"position fen K7/8/8/8/8/p7/pppppppp/7k w - - 0 1", ERRORE, "errore posizionale: pedone nero > 8"},
-      {"position fen rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ERRORE, "errore posizionale: pezzo bianco > 16"},
-      {"position fen rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ERRORE, "errore posizionale: pezzo nero > 16"},
-      {"position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", ERRORE, "errore posizionale: pedone traversa prima o ottava"},
-      {"position fen r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", ERRORE, "errore posizionale: arrocco illegale"},
-      {"position fen 4k3/8/8/8/8/8/8/3KR3 w - - 0 1", ERRORE, "errore posizionale: bianco cattura re"},
-      {"position fen 3kr3/8/8/8/8/8/8/4K3 b - - 0 1", ERRORE, "errore posizionale: nero catture re"},
-      // the moves
-      {"position startpos moves e7e5", ERRORE, "moves? e7e5"},
       {"position startpos moves e2e4 e2e4", ERRORE, "moves? e2e4"},
-      {"position startpos moves e2", ERRORE, "moves? e2"},
-      {"position startpos moves z9e4", ERRORE, "moves? z9e4"},
-      {"position startpos moves e2e0x", ERRORE, "moves? e2e0x"},
-      {"position startpos moves e2e4q", ERRORE, "moves? e2e4q"},
-      {"position startpos moves " + long_text, ERRORE, "moves? " + long_text.substr(0, 255)},
-      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", ERRORE, "moves? a7a8"},
-      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8Q", ERRORE, "moves? a7a8Q"},
-      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8r e8d7 a8h1", ERRORE, "moves? a8h1"},
-      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8b e8d7 a8a1", ERRORE, "moves? a8a1"},
-      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8n e8d7 a8a1", ERRORE, "moves? a8a1"},
-      {"position fen 4k3/8/8/8/8/8/8/r3K3 w - - 0 1 moves a1a1", ERRORE, "moves? a1a1"},
-      // moves the generators produce but that leave the mover's king attacked
-      {"position fen 4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1 moves e2c3", ERRORE, "moves? e2c3"},
-      {"position fen 4k3/8/8/8/8/1n6/3r4/4K3 w - - 0 1 moves e1d2", ERRORE, "moves? e1d2"},
-      {"position fen 8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1 moves e5d6", ERRORE, "moves? e5d6"},
-      // an en-passant square whose start square is taken is no en-passant square
-      {"position fen 4k3/4n3/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6", ERRORE, "moves? d5e6"},
   };
   for (const Case &c : cases)
   {
