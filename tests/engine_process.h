@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +19,23 @@
 // reserves the whole guest address space when it starts and ignores the
 // guest's address-space limit, so no limit there can make an allocation fail.
 inline bool UnderEmulator() { return TALVORN_RUNNER[0] != '\0'; }
+
+// The address space a process maps (its VmSize), in bytes; 0 when /proc
+// does not tell. An address-space limit is set relative to it.
+inline int64_t MappedBytes(pid_t pid)
+{
+  char path[64], line[256];
+  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+  FILE *f = fopen(path, "r");
+  if (!f)
+    return 0;
+  long long kb = 0;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "VmSize: %lld kB", &kb) == 1)
+      break;
+  fclose(f);
+  return (int64_t)kb * 1024;
+}
 
 class EngineProcess
 {

@@ -36,22 +36,6 @@ std::vector<std::string> Exchange(EngineProcess &engine, const std::vector<std::
     ADD_FAILURE() << "no readyok";
   return got;
 }
-// The address space a running engine maps, in bytes; 0 when /proc does not
-// tell.
-int64_t MappedBytes(pid_t pid)
-{
-  char path[64], line[256];
-  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-  FILE *f = fopen(path, "r");
-  if (!f)
-    return 0;
-  long long kb = 0;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "VmSize: %lld kB", &kb) == 1)
-      break;
-  fclose(f);
-  return (int64_t)kb * 1024;
-}
 }  // namespace
 
 TEST(ControlProtocol, BannerThenUciAnswer)

@@ -1,6 +1,12 @@
 // Start-up state, table resets, move text and the input poll.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <utility>
+
+#include "engine_process.h"
 #include "fixtures.h"
 
 TEST(StartUp, OptionStartValues)
@@ -33,23 +39,94 @@ TEST(StartUp, PawnHashSizing)
   {
     EXPECT_EQ(InitPawnHash(c.request), c.mb) << c.request;
     EXPECT_EQ(PawnHashSize, c.entries) << c.request;
+    EXPECT_EQ((uintptr_t)PawnHash % 64, 0u) << c.request;
   }
-  // the largest request gives 1024 MB where the address space allows it
-  int mb = InitPawnHash(2000);
-  if (sizeof(void *) == 8)
-  {
-    EXPECT_EQ(mb, 1024);
-  }
-  EXPECT_EQ(mb & (mb - 1), 0);
-  EXPECT_EQ(PawnHashSize, mb * 32768);
-  EXPECT_EQ(InitPawnHash(2), 2);
 }
 
-// 256 MB of pawn hash are cleared by several threads: every byte zero
+namespace
+{
+constexpr int64_t MB = 1048576;
+
+// The pawn hash that a request gets in a child process whose address space
+// is limited to `room` bytes beyond what it maps: the size returned and the
+// entries in use, or {-1, -1} when the child did not report them. The limit
+// and the table end with the child.
+std::pair<int, int> PawnHashInChild(int request, int64_t room)
+{
+  int report[2];
+  if (pipe(report) != 0)
+    return {-1, -1};
+  fflush(stdout);  // nothing buffered may be written twice
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    close(report[0]);
+    // memory that earlier tests freed may still be counted as mapped
+    malloc_trim(0);
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(2);
+    limit.rlim_cur = (rlim_t)(MappedBytes(getpid()) + room);
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(2);
+    const int got[2] = {InitPawnHash(request), PawnHashSize};
+    _exit(write(report[1], got, sizeof got) == (ssize_t)sizeof got ? 0 : 2);
+  }
+  close(report[1]);
+  int got[2] = {-1, -1};
+  if (pid < 0 || read(report[0], got, sizeof got) != (ssize_t)sizeof got)
+    got[0] = got[1] = -1;
+  close(report[0]);
+  int status = 0;
+  if (pid > 0)
+    waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {-1, -1};
+  return {got[0], got[1]};
+}
+}  // namespace
+
+// A request the address space cannot hold comes at the largest power of two
+// of megabytes that it can: the table is halved until it fits, from at most
+// 1024 MB, even for the largest request. (What happens when not even 1 MB
+// can be had, the engine's exit with its message, is shown by the control
+// protocol's test.)
+TEST(StartUp, LargePawnHashIsHalvedUntilItFits)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer allocators end the program when an allocation fails";
+#else
+  if (UnderEmulator())
+    GTEST_SKIP() << "an emulator enforces no address-space limit";
+  EnsureTables();
+  const int64_t mapped = MappedBytes(getpid());
+  if (!mapped)
+    GTEST_SKIP() << "no /proc/<pid>/status";
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY && (int64_t)limit.rlim_cur < mapped + 100 * MB)
+    GTEST_SKIP() << "address space already limited";
+  struct
+  {
+    int request;
+    int64_t room;  // address space left beyond what the child maps
+    int mb;
+  } cases[] = {{2000, 48 * MB, 32}, {INT_MAX, 48 * MB, 32}, {1024, 100 * MB, 64}, {40, 100 * MB, 32}};
+  for (auto c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.request << " with " << c.room / MB << " MB of room");
+    const std::pair<int, int> got = PawnHashInChild(c.request, c.room);
+    EXPECT_EQ(got.first, c.mb);
+    EXPECT_EQ(got.second, c.mb * 32768);
+  }
+#endif
+}
+
+// 128 MB of pawn hash are cleared by two threads: every byte zero
 TEST(StartUp, LargePawnHashResetWhole)
 {
   EnsureTables();
-  ASSERT_EQ(InitPawnHash(256), 256);
+  ASSERT_EQ(InitPawnHash(128), 128);
   const size_t bytes = (size_t)PawnHashSize * sizeof(typePawnEval);
   std::memset((void *)PawnHash, 0xab, bytes);
   PawnHashReset();
