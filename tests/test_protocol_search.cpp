@@ -24,11 +24,10 @@ std::string Word(const std::string &line, int n)
 }
 
 // The move is legal in the position: the engine's own position command
-// refuses any other with a fatal error.
-void ExpectLegal(const std::string &position, const std::string &move)
+// refuses any other with a fatal error. The engine is one that has answered
+// its search and waits for commands.
+void ExpectLegal(EngineProcess &engine, const std::string &position, const std::string &move)
 {
-  EngineProcess engine;
-  engine.ReadBanner();
   bool has_moves = position.find(" moves") != std::string::npos;
   engine.Send(position + (has_moves ? " " : " moves ") + move);
   engine.Send("isready");
@@ -81,7 +80,7 @@ TEST(SearchProtocol, DepthMovetimeAndClocksAnswerALegalMove)
     std::string best = SearchTo(engine, c.position, c.go);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(std::regex_match(best, kBestMove)) << c.go << ": " << best;
-    ExpectLegal(c.position, Word(best, 1));
+    ExpectLegal(engine, c.position, Word(best, 1));
     // the hard limits of the timed lines (movetime 200 ms; 1 s on the clock)
     if (std::string(c.go).find("movetime") != std::string::npos || std::string(c.go).find("wtime 1000") != std::string::npos)
     {
@@ -256,7 +255,7 @@ TEST(SearchProtocol, StopAtOnceStillAnswersALegalMove)
   std::vector<std::string> lines = engine.ReadUntil("bestmove");
   ASSERT_FALSE(lines.empty());
   ASSERT_TRUE(std::regex_match(lines.back(), kBestMove)) << lines.back();
-  ExpectLegal("position startpos", Word(lines.back(), 1));
+  ExpectLegal(engine, "position startpos", Word(lines.back(), 1));
 }
 
 TEST(SearchProtocol, CommandsWhileWaitingDoNotNestOrCorrupt)
@@ -275,7 +274,7 @@ TEST(SearchProtocol, CommandsWhileWaitingDoNotNestOrCorrupt)
   // the engine is sound afterwards: the new position searches normally
   std::string best = SearchTo(engine, "position startpos moves e2e4 e7e5", "go depth 2");
   ASSERT_TRUE(std::regex_match(best, kBestMove)) << best;
-  ExpectLegal("position startpos moves e2e4 e7e5", Word(best, 1));
+  ExpectLegal(engine, "position startpos moves e2e4 e7e5", Word(best, 1));
 }
 
 TEST(SearchProtocol, BadGoLinesEndTheProgram)
