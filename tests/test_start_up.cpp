@@ -61,7 +61,10 @@ std::pair<int, int> PawnHashInChild(int request, int64_t room)
   if (pid == 0)
   {
     close(report[0]);
-    // memory that earlier tests freed may still be counted as mapped
+    // the table the request replaces is the smallest, whatever an earlier
+    // test left; memory that earlier tests freed may still be counted as
+    // mapped, and goes back to the system first
+    InitPawnHash(1);
     malloc_trim(0);
     rlimit limit;
     if (getrlimit(RLIMIT_AS, &limit) != 0)
