@@ -113,24 +113,6 @@ inline void ReadMaterial(typePOS *POSITION, int &matval, int &TOKEN)
 
 // ---- pawn record
 
-// Step 4, where a step needs it: copies the pawn-hash slot of the position's
-// pawn key into PAWN_INFO, every word read whole since other threads may be
-// storing into the slot, and unscrambles the key. Returns whether the copy
-// belongs to this position.
-inline bool ReadPawnRecord(typePOS *POSITION, typePawnEval *PAWN_INFO)
-{
-  const uint64 key = POSITION->DYN->PAWN_HASH;
-  typePawnEval *slot = PawnSlot(key);
-  uint64 check = std::atomic_ref<uint64>(slot->PAWN_HASH).load(std::memory_order_relaxed);
-  for (int i = 0; i < 3; i++)
-  {
-    PAWN_INFO->data[i] = std::atomic_ref<uint64>(slot->data[i]).load(std::memory_order_relaxed);
-    check ^= PAWN_INFO->data[i];
-  }
-  PAWN_INFO->PAWN_HASH = check;
-  return check == key;
-}
-
 // the number of files holding a pawn of colour W
 template <int W> inline int PawnFileCount(const typePawnEval *PAWN_INFO)
 {
@@ -143,7 +125,7 @@ inline void RefreshPawnInfo(typePOS *POSITION, typePawnEval *PAWN_INFO, bool &cu
 {
   if (!current)
   {
-    if (!ReadPawnRecord(POSITION, PAWN_INFO))
+    if (!ReadPawnSlot(POSITION->DYN->PAWN_HASH, PAWN_INFO))
       PawnEval(POSITION, PAWN_INFO);
     current = true;
   }

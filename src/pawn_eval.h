@@ -1,6 +1,7 @@
 // Pawn hash: pawn-structure and king-shelter results stored under PAWN_HASH.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct TP;
@@ -37,6 +38,22 @@ static_assert(sizeof(typePawnEval) == 32, "pawn-hash entry must be 32 bytes");
 extern typePawnEval *PawnHash;
 extern int PawnHashSize;
 inline typePawnEval *PawnSlot(uint64_t key) { return PawnHash + (key & (uint64_t)(PawnHashSize - 1)); }
+
+// Copies the slot of `key` into COPY, every word loaded whole since other
+// threads may be storing into the slot, and unscrambles the key word.
+// Returns whether the copy is key's record (a torn or foreign slot is not).
+inline bool ReadPawnSlot(uint64_t key, typePawnEval *COPY)
+{
+  typePawnEval *slot = PawnSlot(key);
+  uint64_t check = std::atomic_ref<uint64_t>(slot->PAWN_HASH).load(std::memory_order_relaxed);
+  for (int i = 0; i < 3; i++)
+  {
+    COPY->data[i] = std::atomic_ref<uint64_t>(slot->data[i]).load(std::memory_order_relaxed);
+    check ^= COPY->data[i];
+  }
+  COPY->PAWN_HASH = check;
+  return check == key;
+}
 
 // Fills RESULT with the pawn structure, king shelter and pawn counts of the
 // position's pawns, kings and castling rights, stores it in the pawn-hash

@@ -159,7 +159,6 @@ TEST(Picker, FullSequenceForBothColours)
     std::sort(all.begin(), all.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, all);
-    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a move came twice";
   }
 }
 

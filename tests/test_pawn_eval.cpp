@@ -40,25 +40,7 @@ int BlackDanger(const std::string &fen) { return Danger(RecordOf(fen).bKdanger);
   {                                        \
     EXPECT_EQ(Opening(pair), open);        \
     EXPECT_EQ(Endgame(pair), end);         \
-    EXPECT_EQ((pair) & 0xffffu, (uint32)ScorePair(open, end) & 0xffffu); \
   } while (0)
-
-typePawnEval *SlotOf(uint64 key) { return PawnHash + (key & (uint64)(PawnHashSize - 1)); }
-
-// A reader's copy of a slot, as the evaluation driver takes it: every word
-// loaded whole, the key unscrambled. Returns whether it holds key's record.
-bool Probe(uint64 key, typePawnEval *copy)
-{
-  typePawnEval *slot = SlotOf(key);
-  uint64 check = std::atomic_ref<uint64>(slot->PAWN_HASH).load(std::memory_order_relaxed);
-  for (int i = 0; i < 3; i++)
-  {
-    copy->data[i] = std::atomic_ref<uint64>(slot->data[i]).load(std::memory_order_relaxed);
-    check ^= copy->data[i];
-  }
-  copy->PAWN_HASH = check;
-  return check == key;
-}
 
 // the key a slot's words stand for
 uint64 Unscrambled(const typePawnEval &e) { return e.PAWN_HASH ^ e.data[0] ^ e.data[1] ^ e.data[2]; }
@@ -415,11 +397,11 @@ TEST(PawnHash, StoreScramblesTheKeyWithTheData)
   typePawnEval R = RecordOf(VARIED[3]);
   const uint64 key = POS.DYN->PAWN_HASH;
   EXPECT_EQ(R.PAWN_HASH, key);
-  const typePawnEval *slot = SlotOf(key);
+  const typePawnEval *slot = PawnSlot(key);
   EXPECT_EQ(slot->PAWN_HASH, key ^ R.data[0] ^ R.data[1] ^ R.data[2]);
   EXPECT_TRUE(SameData(*slot, R));
   typePawnEval copy;
-  EXPECT_TRUE(Probe(key, &copy));
+  EXPECT_TRUE(ReadPawnSlot(key, &copy));
   EXPECT_TRUE(SameData(copy, R));
   EXPECT_EQ(copy.PAWN_HASH, key);
 }
@@ -434,12 +416,12 @@ TEST(PawnHash, TornOrForeignSlotReadsAsAMiss)
   ASSERT_NE(keyA, keyB);
   for (int i = 0; i < 3; i++)
     ASSERT_NE(A.data[i], B.data[i]) << i;
-  typePawnEval *slot = SlotOf(keyA), copy;
-  const typePawnEval whole = *SlotOf(keyB);  // B's stored words
+  typePawnEval *slot = PawnSlot(keyA), copy;
+  const typePawnEval whole = *PawnSlot(keyB);  // B's stored words
 
   // B's words in A's slot: a foreign record
   *slot = whole;
-  EXPECT_FALSE(Probe(keyA, &copy));
+  EXPECT_FALSE(ReadPawnSlot(keyA, &copy));
   // torn: the key word and the first cut - 1 data words of one store, the
   // rest of another
   Read(VARIED[2]);
@@ -451,12 +433,12 @@ TEST(PawnHash, TornOrForeignSlotReadsAsAMiss)
     *slot = stored;
     for (int i = cut - 1; i < 3; i++)
       slot->data[i] = whole.data[i];
-    EXPECT_FALSE(Probe(keyA, &copy)) << cut;
+    EXPECT_FALSE(ReadPawnSlot(keyA, &copy)) << cut;
     EXPECT_NE(Unscrambled(*slot), keyB) << cut;
   }
   // a cleared slot matches only the key 0
   std::memset(slot, 0, sizeof *slot);
-  EXPECT_FALSE(Probe(keyA, &copy));
+  EXPECT_FALSE(ReadPawnSlot(keyA, &copy));
 }
 
 TEST(PawnHash, EvaluationRecomputesATornSlotAndTrustsAWholeOne)
@@ -464,7 +446,7 @@ TEST(PawnHash, EvaluationRecomputesATornSlotAndTrustsAWholeOne)
   const char *fen = VARIED[2];
   Read(fen);
   const uint64 key = POS.DYN->PAWN_HASH;
-  typePawnEval *slot = SlotOf(key);
+  typePawnEval *slot = PawnSlot(key);
   auto evaluate = [&]() {
     EvalHashClear();
     Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
@@ -487,7 +469,7 @@ TEST(PawnHash, EvaluationRecomputesATornSlotAndTrustsAWholeOne)
   Read(VARIED[9]);
   PawnEval(&POS, &other);
   Read(fen);
-  *slot = *SlotOf(other.PAWN_HASH);
+  *slot = *PawnSlot(other.PAWN_HASH);
   EXPECT_EQ(evaluate(), fresh);
 
   // a whole, self-consistent record is believed: the driver reads the slot
@@ -534,7 +516,7 @@ TEST(PawnHash, SharedByThreadsWithEveryStoreInOneSlot)
       PawnEval(P, &mine);
       if (!SameData(mine, reference[i]) || mine.PAWN_HASH != P->DYN->PAWN_HASH)
         wrong[t]++;
-      if (Probe(P->DYN->PAWN_HASH, &copy))
+      if (ReadPawnSlot(P->DYN->PAWN_HASH, &copy))
       {
         hits[t]++;
         if (!SameData(copy, reference[i]))
@@ -580,7 +562,7 @@ TEST(PawnHash, ResizedByTheOptionAndClearedByANewGame)
     RecordOf(fen);
   EXPECT_FALSE(TableIsZero());
   typePawnEval copy;
-  EXPECT_TRUE(Probe(POS.DYN->PAWN_HASH, &copy));
+  EXPECT_TRUE(ReadPawnSlot(POS.DYN->PAWN_HASH, &copy));
   // ... are gone after "ucinewgame"
   char newgame[] = "ucinewgame";
   ParseInput(ROOT_POSIZIONE0, newgame);

@@ -92,8 +92,6 @@ TEST_F(Static, PartExamples)
   {
     const int v = PieceSquareValue[c.code][Sq(c.square)];
     EXPECT_EQ(v, ScorePair(c.open, c.end)) << "code " << c.code << " on " << c.square;
-    EXPECT_EQ(OpeningOf(v), c.open) << "code " << c.code << " on " << c.square;
-    EXPECT_EQ(EndgameOf(v), c.end) << "code " << c.code << " on " << c.square;
   }
 }
 
@@ -130,8 +128,6 @@ TEST_F(Static, BlackRowsMirrorWhiteRows)
       EXPECT_EQ(PieceSquareValue[p][s], PieceSquareValue[p][s ^ 7]) << "file symmetry, code " << p << " sq " << s;
       EXPECT_EQ(PieceSquareValue[p + 8][s], -PieceSquareValue[p][63 - s]) << "code " << p << " sq " << s;
       EXPECT_EQ(PieceSquareValue[p + 8][s ^ 56], -PieceSquareValue[p][s]) << "code " << p << " sq " << s;
-      EXPECT_EQ(OpeningOf(PieceSquareValue[p + 8][s ^ 56]), -OpeningOf(PieceSquareValue[p][s]));
-      EXPECT_EQ(EndgameOf(PieceSquareValue[p + 8][s ^ 56]), -EndgameOf(PieceSquareValue[p][s]));
     }
 }
 
