@@ -60,8 +60,10 @@ TEST_F(DroppedMoves, TakingBackTheLastOwnMove)
 // half-ply (2 << (depth - 6); 2 * depth in the low-depth search), stays
 // below VALUE - 15 + cnt (VALUE + cnt in the low-depth search). The cut node
 // applies it from the third move on, the other nodes from the sixth (the
-// low-depth search from the depth-th). The bound is set one below and at the
-// threshold the target's static value gives.
+// low-depth search from the depth-th). The target Ra1-c1 raises the static
+// value by 1, so it is dropped when VALUE is more than T above the static
+// value before it, T = margin + 1 + 15 - cnt (margin + 1 - cnt in the
+// low-depth search); the bound is set at T and one above.
 TEST_F(DroppedMoves, FutilityAfterTheMove)
 {
   struct
@@ -69,35 +71,39 @@ TEST_F(DroppedMoves, FutilityAfterTheMove)
     Kind kind;
     int depth, cnt;
     bool applies;
+    int T;
   } cases[] = {
-      {CUT, 12, 3, true},  {CUT, 12, 2, false}, {CUT, 9, 4, true},
-      {ALL, 8, 6, true},   {ALL, 8, 5, false},  {ALL, 10, 7, true},
-      {EXCL, 8, 6, true},  {EXCL, 8, 5, false},
-      {LOW, 4, 4, true},   {LOW, 4, 3, false},  {LOW, 6, 6, true},
+      {CUT, 12, 3, true, 141},  // 2 << 6 = 128, + 1 + 15 - 3
+      {CUT, 12, 2, false, 142},
+      {CUT, 9, 4, true, 28},    // 2 << 3 = 16, + 1 + 15 - 4
+      {ALL, 8, 6, true, 18},    // 2 << 2 = 8, + 1 + 15 - 6
+      {ALL, 8, 5, false, 19},
+      {ALL, 10, 7, true, 41},   // 2 << 4 = 32, + 1 + 15 - 7
+      {EXCL, 8, 6, true, 18},
+      {EXCL, 8, 5, false, 19},
+      {LOW, 4, 4, true, 5},     // 2 * 4 = 8, + 1 - 4
+      {LOW, 4, 3, false, 6},
+      {LOW, 6, 6, true, 7},     // 2 * 6 = 12, + 1 - 6
   };
   for (const auto &c : cases)
     for (bool flip : {false, true})
     {
       const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
                              std::to_string(c.cnt);
-      // the target's static value after the move, from the mover's side
+      // the target's static gain, from the mover's side
       Ladder L = SetUpLadder(c.kind, flip, c.cnt, 20000);
       const int Value = L.P->DYN->Value;
       Make(L.P, L.target);
       Eval(L.P, EVAL_FULL_MIN, EVAL_FULL_MAX, L.target);
-      const int after = -L.P->DYN->Value;
+      ASSERT_EQ(-L.P->DYN->Value - Value, 1) << at;
       Undo(L.P, L.target);
-      // dropped when VALUE - Value is above T
-      const int T = c.kind == LOW ? 2 * c.depth + after - Value - c.cnt
-                                  : (2 << (c.depth - 6)) + after - Value + 15 - c.cnt;
-      ASSERT_GT(T, 0) << at;
-      for (int above : {T, T + 1})
+      for (int above : {c.T, c.T + 1})
       {
         L = SetUpLadder(c.kind, flip, c.cnt, 20000, above);
         Put(ChildKey(L.P, L.target), FLAG_UPPER, 0, 0, 250, -L.VALUE);
-        const bool dropped = c.applies && above > T;
+        const bool dropped = c.applies && above > c.T;
         EXPECT_EQ(Searched(c.kind, L.P, L.VALUE, c.depth, L.MOVE), !dropped)
-            << at << " bound " << above << " above, threshold " << T;
+            << at << " bound " << above << " above, threshold " << c.T;
       }
     }
 }

@@ -134,19 +134,20 @@ TEST_F(MoveOrdering, CheckAndGainSetOfTheLowDepthSearch)
 {
   // (at depth 3 the move under test comes third: the futility test after
   // the move, from the depth-th move on, leaves it alone)
-  for (int depth : {3})
-    for (int below : {4 * depth + 1, 20, 8 * depth + 50})
-      for (bool flip : {false, true})
+  const int depth = 3;
+  const struct
+  {
+    int below, mask;  // VALUE - the static value; the gain a quiet move needs
+  } cases[] = {{13, 30}, {20, 37}, {74, 91}};  // below + 4 * 3 + 5
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+      for (int gain : {c.mask - 1, c.mask})
       {
-        const int mask = below + 4 * depth + 5;
-        for (int gain : {mask - 1, mask})
-        {
-          const std::string at = std::string(flip ? "Black" : "White") + " depth " + std::to_string(depth) +
-                                 " below " + std::to_string(below) + " gain " + std::to_string(gain);
-          Ladder L = SetUpLadder(LOW, flip, 1, gain, below);
-          Put(ChildKey(L.P, L.target), FLAG_UPPER, 0, 0, 250, -L.VALUE);
-          EXPECT_EQ(Search(LOW, L.P, L.VALUE, depth) >= L.VALUE, gain >= mask) << at;
-        }
+        const std::string at = std::string(flip ? "Black" : "White") + " depth " + std::to_string(depth) +
+                               " below " + std::to_string(c.below) + " gain " + std::to_string(gain);
+        Ladder L = SetUpLadder(LOW, flip, 1, gain, c.below);
+        Put(ChildKey(L.P, L.target), FLAG_UPPER, 0, 0, 250, -L.VALUE);
+        EXPECT_EQ(Search(LOW, L.P, L.VALUE, depth) >= L.VALUE, gain >= c.mask) << at;
       }
 }
 

@@ -1,6 +1,6 @@
-// The terms of the full evaluation: pieces, threats, king safety, cramp and
-// passed pawns, read exactly as a score pair; their colour symmetry; and the
-// attack maps the full evaluation leaves.
+// The terms of the full evaluation: pieces, threats, x-ray bonuses, king
+// safety, cramp and passed pawns, read exactly as a score pair; their colour
+// symmetry; and the attack maps the full evaluation leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,36 @@ using EvalSymmetry = PlantedPawnRecords;
 using KingTerms = PlantedPawnRecords;
 using PassedPawnTerms = PlantedPawnRecords;
 using PieceTerms = PlantedPawnRecords;
+using XrayBonus = PlantedPawnRecords;
+
+// The terms of each case, and their negation in its colour-flipped twin.
+void ExpectTermsAndMirror(const Case *cases, size_t n)
+{
+  ExpectTerms(cases, n);
+  for (size_t i = 0; i < n; i++)
+  {
+    SCOPED_TRACE(std::string(cases[i].what) + ", the colours exchanged");
+    EXPECT_EQ(Terms(FlipFEN(cases[i].fen)) + cases[i].terms, (Pair{0, 0}));
+  }
+}
+
+struct XrayCase
+{
+  const char *what, *on_line, *off_line;
+  Pair bonus;
+};
+
+void ExpectBonus(const XrayCase *cases, size_t n)
+{
+  for (size_t i = 0; i < n; i++)
+  {
+    const XrayCase &c = cases[i];
+    SCOPED_TRACE(std::string(c.what) + ": " + c.on_line + "  against  " + c.off_line);
+    EXPECT_EQ(Terms(c.on_line) - Terms(c.off_line), c.bonus);
+    // the Black slider against the White king, the same table turned
+    EXPECT_EQ(Terms(FlipFEN(c.off_line)) - Terms(FlipFEN(c.on_line)), c.bonus);
+  }
+}
 }  // namespace
 
 // Sparse positions whose every term is counted out in the comments; pairs
@@ -124,20 +154,38 @@ TEST_F(PieceTerms, BishopAndItsPawnColour)
   EXPECT_EQ(Terms(fen, record) - Terms(fen), (Pair{-5 - 4 + 5, -5 - 4 + 5}));
 }
 
-// Queen d4 and rook f4 both under the e5 pawn: two threats, and the
-// double-threat bonus for Black.
-TEST_F(PieceTerms, PawnForkOfQueenAndRook)
+// Threats: a rook on the enemy queen, a bishop or knight on an enemy rook or
+// queen, each count one threat of their side, and so does each piece of the
+// other side that a pawn of theirs attacks; two or more earn the
+// double-threat bonus (15, 25). White's rook a1 on the Black queen a6, then
+// a knight or a bishop on it as well:
+//   Ra1: 12 sq (24, 36), g1 next to its king (3, 1), on the queen (5, 5),
+//   no own pawn ahead (3, 6), open file (20, 10): (55, 58).
+//   Black's Qa6: 21 sq (42, 42), the loose rook a1 in reach (4, 4): (46, 46).
+TEST_F(PieceTerms, ThreatsAndTheDoubleThreat)
 {
-  const Case fork = {
-      // Qd4: 22 sq, f4 an own man (42, 42); g1 (5, 2); the loose e5 (4, 4);
-      // under pawn attack (-8, -12). Rf4: 11 sq, d4 under pawn attack
-      // (20, 30); under pawn attack (-7, -10); (3, 6); open (20, 10); no
-      // outpost since e5 can chase it. Double threat (-15, -25)
-      "fork", "7k/8/8/4p3/3Q1R2/8/8/7K w - - 0 1", {43 + 36 - 15, 36 + 36 - 25}};
-  ExpectTerms(&fork, 1);
+  const Case cases[] = {
+      // one threat: no bonus
+      {"rook on the queen", "7k/8/q7/8/8/8/8/R6K w - - 0 1", {55 - 46, 58 - 46}},
+      // Nc5: b7 d7 e6 a6 ahead (24, 32), on the queen (7, 10), an outpost
+      // (2, 3). Two threats (15, 25)
+      {"and a knight", "7k/8/q7/2N5/8/8/8/R6K w - - 0 1", {55 + 33 - 46 + 15, 58 + 45 - 46 + 25}},
+      // Bc8: nothing ahead of the eighth rank, on the queen (7, 10). Two
+      // threats (15, 25)
+      {"and a bishop", "2B4k/8/q7/8/8/8/8/R6K w - - 0 1", {55 + 7 - 46 + 15, 58 + 10 - 46 + 25}},
+      // e4 forks the queen d5 and the rook f5: each is a threat of White's,
+      // (8, 12) and (7, 10), and together the bonus. Black's Qd5: 22 sq, f5
+      // an own man (42, 42); g8 (5, 2); the loose e4 (4, 4); under pawn
+      // attack (-8, -12). Rf5: 11 sq, d5 under pawn attack (20, 30); under
+      // pawn attack (-7, -10); (3, 6); open (20, 10); no outpost since e4
+      // can chase it
+      {"a pawn on queen and rook", "7k/8/8/3q1r2/4P3/8/8/7K b - - 0 1", {-43 - 36 + 15, -36 - 36 + 25}},
+  };
+  // Black's threats, and the bonus the other way
+  ExpectTermsAndMirror(cases, std::size(cases));
 }
 
-TEST_F(PieceTerms, XraysThroughAManAndThroughEmptySquares)
+TEST_F(XrayBonus, MapsOfAPinAndOfACheck)
 {
   // Qa1 pins the knight c3 to the king e5 (2, 5); 15 sq (30, 30); g1
   // (5, 2); the loose knight (4, 4). Black's Nc3: b1 d1 a2 e2 (24, 32), next
@@ -157,6 +205,63 @@ TEST_F(PieceTerms, XraysThroughAManAndThroughEmptySquares)
   EXPECT_EQ(POS.DYN->bKcheck, Bits({"c1"}));
 }
 
+// X-ray bonuses: a slider on a line with the enemy king earns a bonus by the
+// lone man between them, an enemy man pinned or an own man that can uncover
+// an attack. Each position is compared with its twin whose king stands one
+// step off the line and meets nothing else there: the two differ by the
+// bonus alone, unless the man between is a queen of the king's colour,
+// whose line toward its king then gains the king's square.
+//
+// Rook a5 and the king h5 on the fifth rank, the man between on d5; off the
+// line the king stands on h6.
+TEST_F(XrayBonus, Rook)
+{
+  const XrayCase cases[] = {
+      {"enemy knight", "8/8/8/R2n3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2n4/8/8/8/K7 w - - 0 1", {2, 5}},
+      {"enemy pawn", "8/8/8/R2p3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2p4/8/8/8/K7 w - - 0 1", {2, 5}},
+      {"own knight", "8/8/8/R2N3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2N4/8/8/8/K7 w - - 0 1", {3, 5}},
+      {"own bishop", "8/8/8/R2B3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2B4/8/8/8/K7 w - - 0 1", {3, 5}},
+      // (10, 20), and h5 is an own man for the pinned queen: one square
+      // less, (2, 2)
+      {"enemy queen", "8/8/8/R2q3k/8/8/8/K7 w - - 0 1", "8/8/7k/R2q4/8/8/8/K7 w - - 0 1", {12, 22}},
+  };
+  ExpectBonus(cases, std::size(cases));
+}
+
+// Bishop b3 and the king g8 on the diagonal, the man between on e6 or f7;
+// off the line the king stands on h8.
+TEST_F(XrayBonus, Bishop)
+{
+  const XrayCase cases[] = {
+      {"enemy rook", "6k1/8/4r3/8/8/1B6/8/K7 w - - 0 1", "7k/8/4r3/8/8/1B6/8/K7 w - - 0 1", {15, 25}},
+      {"enemy pawn", "6k1/5p2/8/8/8/1B6/8/K7 w - - 0 1", "7k/5p2/8/8/8/1B6/8/K7 w - - 0 1", {2, 5}},
+      {"own pawn", "6k1/8/4P3/8/8/1B6/8/K7 w - - 0 1", "7k/8/4P3/8/8/1B6/8/K7 w - - 0 1", {3, 5}},
+      {"own rook", "6k1/8/4R3/8/8/1B6/8/K7 w - - 0 1", "7k/8/4R3/8/8/1B6/8/K7 w - - 0 1", {3, 5}},
+      // (10, 20), and g8 is an own man for the pinned queen, (2, 2)
+      {"enemy queen", "6k1/8/4q3/8/8/1B6/8/K7 w - - 0 1", "7k/8/4q3/8/8/1B6/8/K7 w - - 0 1", {12, 22}},
+  };
+  ExpectBonus(cases, std::size(cases));
+}
+
+// A queen on a rank with the king reads its own table, not the rook's:
+// queen a5, the man between on d5, the king h5 (off the line: h6).
+TEST_F(XrayBonus, QueenOnARank)
+{
+  const XrayCase cases[] = {
+      {"enemy knight", "8/8/8/Q2n3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2n4/8/8/8/K7 w - - 0 1", {2, 5}},
+      {"enemy bishop", "8/8/8/Q2b3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2b4/8/8/8/K7 w - - 0 1", {2, 5}},
+      {"own bishop", "8/8/8/Q2B3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2B4/8/8/8/K7 w - - 0 1", {2, 4}},
+      {"own knight", "8/8/8/Q2N3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2N4/8/8/8/K7 w - - 0 1", {2, 4}},
+      {"enemy pawn: nothing", "8/8/8/Q2p3k/8/8/8/K7 w - - 0 1", "8/8/7k/Q2p4/8/8/8/K7 w - - 0 1", {0, 0}},
+  };
+  ExpectBonus(cases, std::size(cases));
+}
+
+// The attack on a king grows with the square of the number of enemy units
+// that reach the squares around it, times their summed weight: units u,
+// weights w, (w * u * u / 8, 0). Black's queen f2 and rook g8 against the
+// White king h1, then pawn, knights and bishops more in the king zone (g1 g2
+// h2), up to seven units. The attack on the Black king is the mirror.
 TEST_F(KingTerms, AttackOnTheKing)
 {
   const Case cases[] = {
@@ -168,6 +273,26 @@ TEST_F(KingTerms, AttackOnTheKing)
       // White king cramped on the h-file by a rook on the empty g-file
       // (5, 20). Two units weighing 65: 65 * 4 / 8 = 32
       {"queen and rook", "k5r1/8/8/8/8/8/5q2/7K w - - 0 1", {-56 - 54 - 5 - 32, -73 - 59 - 20}},
+      // h3 reaches g2: one unit of weight 0 for the pawns; u 3, w 65:
+      // 65 * 9 / 8 = 73
+      {"queen, rook and a pawn", "k5r1/8/8/8/8/7p/5q2/7K w - - 0 1", {-56 - 54 - 5 - 73, -73 - 59 - 20}},
+      // h2 reaches g1 and takes a square from the queen: 22 sq (44, 44);
+      // blocked by the king (3, 10). Nh3 reaches g1: it has g1 ahead (6, 8).
+      // u 4, w 40 + 25 + 15 = 80: 80 * 16 / 8 = 160
+      {"queen, rook, a pawn and a knight", "k5r1/8/8/8/8/7n/5q1p/7K w - - 0 1",
+       {-(5 + 5 + 44) - 54 - 5 + 3 - 6 - 160, -(2 + 25 + 44) - 59 - 20 + 10 - 8}},
+      // Be5 reaches h2: f4 g3 d4 c3 b2 a1 ahead (30, 30), b8 next to its
+      // king (2, 1). u 5, w 95: 95 * 25 / 8 = 296
+      {"queen, rook, a pawn, a knight and a bishop", "k5r1/8/8/4b3/8/7n/5q1p/7K w - - 0 1",
+       {-(5 + 5 + 44) - 54 - 5 + 3 - 6 - 32 - 296, -(2 + 25 + 44) - 59 - 20 + 10 - 8 - 31}},
+      // Nh4 reaches g2: g2 f3 ahead (12, 16); it takes h4 from the queen,
+      // 21 sq (42, 42). u 6, w 110: 110 * 36 / 8 = 495
+      {"queen, rook, a pawn, a bishop and two knights", "k5r1/8/8/4b3/7n/7n/5q1p/7K w - - 0 1",
+       {-(5 + 5 + 42) - 54 - 5 + 3 - 6 - 32 - 12 - 495, -(2 + 25 + 42) - 59 - 20 + 10 - 8 - 31 - 16}},
+      // Bf1 reaches g2, nothing ahead of the first rank; it takes f1 from
+      // the queen, 20 sq (40, 40). u 7, w 125: 125 * 49 / 8 = 765
+      {"queen, rook, a pawn, two knights and two bishops", "k5r1/8/8/4b3/7n/7n/5q1p/5b1K w - - 0 1",
+       {-(5 + 5 + 40) - 54 - 5 + 3 - 6 - 32 - 12 - 765, -(2 + 25 + 40) - 59 - 20 + 10 - 8 - 31 - 16}},
       // Rg3: 14 sq (28, 42), (3, 6), (20, 10); it reaches the zone of h8
       // (25 / 8 = 3), which White without a queen scales to 3 * 1 / 8 = 0;
       // the Black king cramped on the empty g-file (5, 20)
@@ -176,7 +301,7 @@ TEST_F(KingTerms, AttackOnTheKing)
       // blocked by the rook (-3, -10), cramp (0, 5) only
       {"cramp, pawn on the file", "7k/8/8/8/8/6R1/6P1/K7 w - - 0 1", {44, 47}},
   };
-  ExpectTerms(cases, std::size(cases));
+  ExpectTermsAndMirror(cases, std::size(cases));
 }
 
 // The shelter danger of the pawn record adds to the attack; without the

@@ -49,7 +49,13 @@ TEST_F(PruningNullMove, MakeAndUndoPassTheMove)
     MakeNull(P);
     typeDYNAMIC *next = P->DYN;
     EXPECT_EQ(next, old + 1);
-    EXPECT_EQ(next->HASH, before.HASH ^ ZobristWTM ^ ZobristEP[before.ep & 7]);
+    {
+      // the key of the same men with the other side to move and no en passant
+      static typePOS passed;
+      static typeDYNAMIC passed_plies[MAX_PLY_STACK];
+      ReadInto(&passed, passed_plies, Fen("4k3/8/8/3Pp3/8/8/8/R3K3 b - - 0 1", flip));
+      EXPECT_EQ(next->HASH, passed.DYN->HASH);
+    }
     EXPECT_EQ(next->ep, 0);
     EXPECT_EQ(next->PAWN_HASH, before.PAWN_HASH);
     EXPECT_EQ(next->material, before.material);
@@ -124,6 +130,45 @@ bool NullMoveEnds(const NullDepths &c, bool flip, int null_seed, int verify_seed
   const int v = Search(c.kind, P, VALUE, c.depth, MOVE);
   EXPECT_GE(v, VALUE) << Where(c.kind, flip) << ": far ahead, it reaches the bound either way";
   return NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE);
+}
+
+// Passing captures nothing, whatever the move before it took, so a cut node
+// reached by a pass gives its hash move no recapture extension (the pass has
+// no destination square to take back on).
+TEST_F(PruningNullMove, APassCapturesNothing)
+{
+  // One side takes the rook on d2, the other passes, and the first side's
+  // hash move goes to a1 (square 0, the destination bits of the pass's move
+  // 0): it is searched at 12 - 2 like any other quiet move, the reply at 10.
+  struct
+  {
+    const char *fen, *capture, *to_a1;
+  } cases[] = {
+      {"k7/r7/8/8/3r4/7K/3R4/8 b - - 0 1", "d4d2", "a7a1"},
+      {"K7/R7/8/8/3R4/7k/3r4/8 w - - 0 1", "d4d2", "a7a1"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.fen);
+    typePOS *P = Root(c.fen);
+    const uint32_t capture = perft::Code(c.capture);
+    Make(P, capture);
+    Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
+    ASSERT_NE(P->DYN->cp, 0);
+    MakeNull(P);
+    EXPECT_EQ(P->DYN->cp, 0) << "a pass takes nothing";
+    EXPECT_EQ(P->DYN->exact, 0);
+    EXPECT_EQ(P->DYN->wKcheck | P->DYN->bKcheck, 0u) << "nobody is in check after a pass";
+    P->nodes = 0;
+    const int VALUE = 0;
+    const uint32_t to_a1 = perft::Code(c.to_a1);
+    Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, to_a1);
+    const int v = P->wtm ? CutNodeWhite(P, VALUE, 12) : CutNodeBlack(P, VALUE, 12);
+    EXPECT_GE(v, VALUE);
+    EXPECT_EQ((P->DYN + 1)->move, to_a1);
+    EXPECT_EQ(DeepestBound(ChildKey(P, to_a1)), 10);
+    UndoNull(P);
+  }
 }
 
 TEST_F(PruningNullMove, SearchAndVerificationDepths)
@@ -657,39 +702,47 @@ TEST_F(PruningCutNode, QuietFailHighBecomesTheKillerOutsideCheck)
 TEST_F(PruningFutility, MarginBeforeTheMove)
 {
   // With the static value 20 below the bound, a quiet move counted as the
-  // cnt-th is dropped before it is made when 20 - margin + gain < bound +
-  // 2 * cnt; the move's gain is set at the threshold and one below it.
+  // cnt-th is dropped before it is made when its learned gain is below T:
+  // 20 - margin + gain < bound + 2 * cnt, where the margin grows with the
+  // depth (cut node 1 << (depth - 6), all node 5 << (depth - 6), exclusion
+  // search 6 << (depth - 6), low-depth search 2 * depth) and the node adds
+  // its own bound (35, 35, 30, 40). The gain is set at T and one below it.
   struct
   {
     Kind kind;
     int depth, cnt;
-    int margin, bound;  // 0, 0: never dropped
+    bool drops;
+    int T;
   } cases[] = {
-      {CUT, 12, 6, 1 << 6, 35}, {CUT, 9, 6, 1 << 3, 35}, {CUT, 12, 7, 1 << 6, 35},
-      {CUT, 12, 5, 0, 0},      // only beyond the fifth move
-      {ALL, 12, 6, 5 << 6, 35}, {ALL, 10, 6, 5 << 4, 35},
-      {ALL, 20, 6, 0, 0},      // only up to depth 19
-      {EXCL, 12, 6, 6 << 6, 30}, {EXCL, 9, 6, 6 << 3, 30},
-      {LOW, 4, 4, 2 * 4, 40}, {LOW, 6, 6, 2 * 6, 40},
-      {LOW, 4, 3, 0, 0},       // only from the depth-th move on
+      {CUT, 12, 6, true, 3},       // 20 + 35 + 12 - 64
+      {CUT, 9, 6, true, 59},       // 20 + 35 + 12 - 8
+      {CUT, 12, 7, true, 5},       // 20 + 35 + 14 - 64
+      {CUT, 12, 5, false, 0},      // only beyond the fifth move
+      {ALL, 12, 6, true, -253},    // 20 + 35 + 12 - 320
+      {ALL, 10, 6, true, -13},     // 20 + 35 + 12 - 80
+      {ALL, 20, 6, false, 0},      // only up to depth 19
+      {EXCL, 12, 6, true, -322},   // 20 + 30 + 12 - 384
+      {EXCL, 9, 6, true, 14},      // 20 + 30 + 12 - 48
+      {LOW, 4, 4, true, 60},       // 20 + 40 + 8 - 8
+      {LOW, 6, 6, true, 60},       // 20 + 40 + 12 - 12
+      {LOW, 4, 3, false, 0},       // only from the depth-th move on
   };
   for (const auto &c : cases)
     for (bool flip : {false, true})
     {
       const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
                              std::to_string(c.cnt);
-      if (c.margin == 0)
+      if (!c.drops)
       {
         EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, -20000), LadderNodes(c.kind, flip, c.depth, c.cnt, 20000))
             << at << ": never dropped";
         continue;
       }
-      const int T = 20 + c.bound + 2 * c.cnt - c.margin;  // dropped when the gain is below T
-      const uint64_t dropped = LadderNodes(c.kind, flip, c.depth, c.cnt, T - 1);
-      const uint64_t made = LadderNodes(c.kind, flip, c.depth, c.cnt, T);
-      EXPECT_EQ(made, dropped + 1) << at << ": gain " << T << " keeps the move, " << T - 1 << " drops it";
-      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, T - 300), dropped) << at;
-      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, T + 300), made) << at;
+      const uint64_t dropped = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 1);
+      const uint64_t made = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T);
+      EXPECT_EQ(made, dropped + 1) << at << ": gain " << c.T << " keeps the move, " << c.T - 1 << " drops it";
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 300), dropped) << at;
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T + 300), made) << at;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fen_flip.h"
 #include "fixtures.h"
@@ -459,33 +461,56 @@ TEST(SearchNodes, HistoryArithmeticAndKillers)
   EXPECT_EQ(P2->DYN->killer1, 0);
 }
 
+// The order of an evasion list: the hash move first (or dropped), then the
+// captures, killer 1, killer 2 and the other evasions by history, sorted in
+// place from the list's very first entry, as the PV node calls it.
 TEST(SearchNodes, EvasionOrder)
 {
-  // the rook on e8 checks; Bxe8 captures, Bb5-e2 and Ng1-e2 interpose, the
-  // king has four steps
-  typePOS *POSITION = Root("4r1k1/8/8/1B6/8/8/8/4K1N1 w - - 0 1");
-  POSITION->DYN->killer1 = (uint16_t)Code("e1f2");
-  POSITION->DYN->killer2 = (uint16_t)Code("e1d1");
-  typeMoveList list[MOVE_LIST_SIZE];
+  struct
+  {
+    const char *what, *fen, *killer1, *killer2, *hash_move;
+    std::vector<std::pair<const char *, uint16_t>> king_history;  // the king's step to a square
+    std::vector<const char *> order;  // from the hash move on; the rest by descending word
+  } cases[] = {
+      // Bxe8 captures, Bb5-e2 and Ng1-e2 interpose, the king has four steps
+      {"the rook on e8 checks", "4r1k1/8/8/1B6/8/8/8/4K1N1 w - - 0 1", "e1f2", "e1d1", "g1e2", {},
+       {"g1e2", "b5e8", "e1f2", "e1d1"}},
+      // Nxe5 takes, Re2 and Be2 block, the king steps
+      {"the rook on e5 checks, the king's steps by history", "4k3/8/8/4r3/2B5/5N2/7R/4K3 w - - 0 1", "h2e2",
+       "e1f2", "e1d1", {{"f1", 0x3000}, {"d1", 0x2000}, {"d2", 0x0100}},
+       {"e1d1", "f3e5", "h2e2", "e1f2", "e1f1", "e1d2", "c4e2"}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ResetHistory();
+    typePOS *POSITION = Root(c.fen);
+    ASSERT_NE(POSITION->DYN->wKcheck, 0u);
+    POSITION->DYN->killer1 = (uint16_t)Code(c.killer1);
+    POSITION->DYN->killer2 = (uint16_t)Code(c.killer2);
+    for (const auto &h : c.king_history)
+      HISTORY[POSITION->cpu][wEnumK][perft::Square(h.first)] = h.second;
+    const uint32_t hash_move = Code(c.hash_move);
+    typeMoveList list[MOVE_LIST_SIZE];
 
-  const int n = OrderedEvasions<WHITE>(POSITION, list, Code("g1e2"), HASH_MOVE_FIRST);
-  EXPECT_EQ(n, 7);
-  const char *pv_order[] = {"g1e2", "b5e8", "e1f2", "e1d1"};
-  for (int i = 0; i < 4; i++)
-    EXPECT_EQ(Text(list[i].move), pv_order[i]) << "entry " << i;
-  EXPECT_EQ(list[0].move >> 16, 0xFFFFu);
-  for (int i = 1; i + 1 < n; i++)
-    EXPECT_GE(list[i].move, list[i + 1].move) << "descending at " << i;
-  EXPECT_EQ(list[n].move, 0u);
+    const int n = OrderedEvasions<WHITE>(POSITION, list, hash_move, HASH_MOVE_FIRST);
+    EXPECT_EQ(n, 7);
+    for (size_t i = 0; i < c.order.size(); i++)
+      EXPECT_EQ(Text(list[i].move), c.order[i]) << "entry " << i;
+    EXPECT_EQ(list[0].move >> 16, 0xFFFFu);
+    for (int i = 1; i + 1 < n; i++)
+      EXPECT_GE(list[i].move, list[i + 1].move) << "descending at " << i;
+    EXPECT_EQ(list[n].move, 0u);
 
-  // the in-check routines search the hash move first by themselves and drop it
-  OrderedEvasions<WHITE>(POSITION, list, Code("g1e2"), HASH_MOVE_DROPPED);
-  const char *check_order[] = {"b5e8", "e1f2", "e1d1"};
-  for (int i = 0; i < 3; i++)
-    EXPECT_EQ(Text(list[i].move), check_order[i]) << "entry " << i;
-  EXPECT_EQ(list[n - 1].move, 0u) << "the dropped hash move ends the list";
-  for (int i = 0; i < n - 1; i++)
-    EXPECT_NE(MOVE_CODE(list[i].move), Code("g1e2"));
+    // the in-check routines search the hash move first by themselves and drop it
+    EXPECT_EQ(OrderedEvasions<WHITE>(POSITION, list, hash_move, HASH_MOVE_DROPPED), n);
+    for (size_t i = 1; i < c.order.size(); i++)
+      EXPECT_EQ(Text(list[i - 1].move), c.order[i]) << "entry " << i - 1;
+    EXPECT_EQ(list[n - 1].move, 0u) << "the dropped hash move ends the list";
+    for (int i = 0; i < n - 1; i++)
+      EXPECT_NE(MOVE_CODE(list[i].move), hash_move);
+  }
+  ResetHistory();
 }
 
 // ------------------------------------------------------------------ quiescence
