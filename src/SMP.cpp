@@ -335,6 +335,16 @@ void *vesk_thread(void *A)
 
 // ---------------------------------------------------------------- entry points
 
+int SplitPointsInUse()
+{
+  int n = 0;
+  Lock(&SMP_VESK);
+  for (const SPLITPUNKT &sp : ROOT_SP)
+    n += sp.aktiv;
+  Unlock(&SMP_VESK);
+  return n;
+}
+
 void rp_init()
 {
   // 1.
@@ -381,8 +391,10 @@ void vesk_init_smp()
       ROOT_POSITION[t][i].nodes.store(0, relaxed);
       ROOT_POSITION[t][i].tbhits.store(0, relaxed);
     }
+  Lock(&SMP_VESK);
   for (int i = 0; i < MAX_SPLIT_POINTS; i++)
     ROOT_SP[i].aktiv = 0;
+  Unlock(&SMP_VESK);
   // 4. the three workers, at the first parallel search of the process
   //    (they park until asked to join)
   if (!INIT0)
@@ -465,8 +477,10 @@ void vesk_end_smp()
   for (int t = 0, n = Cpus(); t < n; t++)
     for (int i = 0; i < RP_PER_CPU; i++)
       ROOT_POSITION[t][i].used = 0;
+  Lock(&SMP_VESK);
   for (int i = 0; i < MAX_SPLIT_POINTS; i++)
     ROOT_SP[i].aktiv = 0;
+  Unlock(&SMP_VESK);
   // no thread is idle any more: a search on the main record after this one
   // (the ponder search) never tries a split
   SMP_FREE.store(0, relaxed);

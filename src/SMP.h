@@ -50,6 +50,9 @@ void rp_init();
 // ROOT_POSITION[0][0], which vesk_init_smp fills from the main record.
 void vesk_init_smp();
 void vesk_end_smp();
+// The split points in use now, counted under the global lock: a thread
+// outside the search may ask while the search runs.
+int SplitPointsInUse();
 
 // Offers the remaining moves of a node (picker NextMove) to the idle threads.
 // NODE_TYPE: 1 PV, 2 all, 3 cut. Returns 1 when the split was made and has

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -139,21 +141,49 @@ TEST_F(ThreadSearch, FourThreadsShareTheSearch)
   ExpectPoolFree();
 }
 
-// A stop by time lands while the workers are inside split points, often
+// A "stop" that comes while the workers are inside split points, often
 // nested ones: they all leave, and the pool is free for the next search,
-// also when the number of threads changes between searches.
+// also when the number of threads changes between searches. A helper thread
+// sends the stop once the search has split, and counts the split points
+// still in use once the engine has read the whole line, which it acts on at
+// once: the copies at those split points have yet to leave. On a
+// busy machine the helper may look too late, after they left; the rounds
+// go on until the stop was seen landing inside a split point three times.
 TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
 {
-  int round = 0;
-  for (int threads : {4, 2, 3, 4, 1, 3, 4})
+  const int pattern[] = {4, 2, 3, 4, 1, 3, 4};
+  int landed = 0, round = 0;
+  for (; round < 40 && (round < 7 || landed < 3); round++)
   {
-    const char *fen = BENCHMARK_POS[round++ % 16];
+    const int threads = pattern[round % 7];
+    const char *fen = BENCHMARK_POS[round % 16];
     SCOPED_TRACE(std::string(fen) + " threads " + std::to_string(threads));
     UseThreads(threads);
-    const Outcome o = Search(fen, "go movetime 300");
+    int inside = -1;  // the split points in use after the stop was read
+    std::thread stopper([&] {
+      // a tenth of a second into the search, as soon as it has split (one
+      // thread never does)
+      usleep(100000);
+      for (int waited = 0; threads > 1 && waited < 3000 && SplitPointsInUse() == 0; waited++)
+        usleep(1000);
+      ASSERT_EQ(write(empty_input[1], "stop\n", 5), 5);
+      for (int unread = 5; unread > 0;)
+      {
+        sched_yield();
+        ASSERT_EQ(ioctl(empty_input[0], FIONREAD, &unread), 0);
+      }
+      inside = SplitPointsInUse();
+    });
+    const Outcome o = Search(fen, "go infinite");
+    stopper.join();
     ExpectLegal(fen, o.move);
     ExpectPoolFree();
+    if (threads == 1)
+      EXPECT_EQ(inside, 0);
+    else
+      landed += inside > 0;
   }
+  EXPECT_GE(landed, 3) << "in " << round << " rounds";
 }
 
 // Hundreds of short searches as a GUI might send them, with the thread count

@@ -45,19 +45,29 @@ TEST(TimeBudget, DefaultManager)
     const char *line;
     Budget want;
   } cases[] = {
+      // T = 60 s, no moves to go: absolute T / 4 - 10 ms = 14990000; desired
+      // absolute / 11 = 1362727; easy a quarter, 340681; ordinary three
+      // quarters, 4088181 >> 2 = 1022045
       {"go wtime 60000 btime 60000", {14990000, 1362727, 1362727, 340681, 1022045}},
+      // one move to go, k = 1: desired T / 1 = 60 s; absolute T - 1 s (T is
+      // above 10 s), and 1 s more off for the last move: 58 s, which caps
+      // the desired time
       {"go wtime 60000 btime 60000 movestogo 1", {58000000, 58000000, 58000000, 14500000, 43500000}},
-      // clocks too short for the formula: the floors apply
+      // clocks too short for the formula: T / 4 - 10 ms is negative, so the
+      // absolute time is 1 ms and the desired 90 us, raised to 1 ms
       {"go wtime 30 btime 30", {1000, 1000, 1000, 250, 750}},
+      // T = 0.5 s: 125000 - 10000 = 115000; 115000 / 11 = 10454
       {"go wtime 500 btime 500", {115000, 10454, 10454, 2613, 7840}},
       // a non-positive movestogo counts as none
       {"go wtime 60000 btime 60000 movestogo 0", {14990000, 1362727, 1362727, 340681, 1022045}},
       {"go wtime 60000 btime 60000 movestogo -3", {14990000, 1362727, 1362727, 340681, 1022045}},
       // movetime gives way to the clock
       {"go wtime 60000 btime 60000 movetime 5", {14990000, 1362727, 1362727, 340681, 1022045}},
-      // 40 moves in 10 minutes with 1 s increments: k = 25
+      // 40 moves in 10 minutes with 1 s increments, k = min(40, 25) = 25:
+      // desired T / 25 + I = 24 s + 1 s; absolute T * 25 / (4 * 25 - 3) - 1 s
+      // = 154639175 - 1000000
       {"go wtime 600000 btime 600000 winc 1000 binc 1000 movestogo 40",
-       {600000000 * 25LL / 97 - 1000000, 600000000 / 25 + 1000000, 25000000, 6250000, 18750000}},
+       {153639175, 25000000, 25000000, 6250000, 18750000}},
   };
   UCI_PONDER = 0;
   USE_ALTERNATIVE_TIME = 0;
@@ -75,7 +85,7 @@ TEST(TimeBudget, PonderAndBufferTime)
   EnsureTables();
   UCI_PONDER = 1;
   Go("go wtime 60000 btime 60000");
-  EXPECT_EQ(EASY_TIME, 1362727 / 3);
+  EXPECT_EQ(EASY_TIME, 454242);  // with Ponder on a third of the desired 1362727
   UCI_PONDER = 0;
   Go("go ponder wtime 60000 btime 60000");
   EXPECT_EQ(DO_PONDER, 1);
