@@ -1,9 +1,10 @@
 // Moves that the zero-window nodes drop without searching them: the move
-// straight back to where the own last move came from, the futility test
-// after the move, and the exchange test of quiet moves. Every reply position
-// is answered by a planted entry: the move under test wins (its reply fails
-// low at any depth), every other move fails. So the node fails high exactly
-// when the move under test is searched.
+// straight back to where the own last move came from, the futility tests
+// before and after the move, and the exchange test of quiet moves. Every
+// reply position is answered by a planted entry: the move under test wins
+// (its reply fails low at any depth), every other move fails. So the node
+// fails high exactly when the move under test is searched; where every
+// reply fails, the node count tells whether the move was made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,53 @@ TEST_F(DroppedMoves, TakingBackTheLastOwnMove)
         AnswerReplies(P, c.bound, back);
         EXPECT_EQ(Searched(kind, P, c.bound, kind == LOW ? 4 : 8, MOVE), c.searched) << at;
       }
+}
+
+TEST_F(DroppedMoves, FutilityBeforeTheMove)
+{
+  // With the static value 20 below the bound, a quiet move counted as the
+  // cnt-th is dropped before it is made when its learned gain is below T:
+  // 20 - margin + gain < bound + 2 * cnt, where the margin grows with the
+  // depth (cut node 1 << (depth - 6), all node 5 << (depth - 6), exclusion
+  // search 6 << (depth - 6), low-depth search 2 * depth) and the node adds
+  // its own bound (35, 35, 30, 40). The gain is set at T and one below it.
+  struct
+  {
+    Kind kind;
+    int depth, cnt;
+    bool drops;
+    int T;
+  } cases[] = {
+      {CUT, 12, 6, true, 3},       // 20 + 35 + 12 - 64
+      {CUT, 9, 6, true, 59},       // 20 + 35 + 12 - 8
+      {CUT, 12, 7, true, 5},       // 20 + 35 + 14 - 64
+      {CUT, 12, 5, false, 0},      // only beyond the fifth move
+      {ALL, 12, 6, true, -253},    // 20 + 35 + 12 - 320
+      {ALL, 10, 6, true, -13},     // 20 + 35 + 12 - 80
+      {ALL, 20, 6, false, 0},      // only up to depth 19
+      {EXCL, 12, 6, true, -322},   // 20 + 30 + 12 - 384
+      {EXCL, 9, 6, true, 14},      // 20 + 30 + 12 - 48
+      {LOW, 4, 4, true, 60},       // 20 + 40 + 8 - 8
+      {LOW, 6, 6, true, 60},       // 20 + 40 + 12 - 12
+      {LOW, 4, 3, false, 0},       // only from the depth-th move on
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
+                             std::to_string(c.cnt);
+      if (!c.drops)
+      {
+        EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, -20000), LadderNodes(c.kind, flip, c.depth, c.cnt, 20000))
+            << at << ": never dropped";
+        continue;
+      }
+      const uint64_t dropped = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 1);
+      const uint64_t made = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T);
+      EXPECT_EQ(made, dropped + 1) << at << ": gain " << c.T << " keeps the move, " << c.T - 1 << " drops it";
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 300), dropped) << at;
+      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T + 300), made) << at;
+    }
 }
 
 // Futility after the move: a late quiet move is taken back unsearched when

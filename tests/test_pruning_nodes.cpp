@@ -20,12 +20,10 @@ namespace
 using PruningCutNode = SmallTable;
 using PruningEntry = SmallTable;
 using PruningExclude = SmallTable;
-using PruningFutility = SmallTable;
 using PruningLowDepth = SmallTable;
 using PruningNoMoves = SmallTable;
 using PruningNullMove = SmallTable;
 using PruningProbe = SmallTable;
-using PruningReduction = SmallTable;
 using PruningSmoke = SmallTable;
 using PruningStores = SmallTable;
 
@@ -696,93 +694,6 @@ TEST_F(PruningCutNode, QuietFailHighBecomesTheKillerOutsideCheck)
           EXPECT_GT(HISTORY[0][P->sq[FROM(best)]][TO(best)], 0x0800) << at;
         }
       }
-}
-
-// ------------------------------------------------------------------ futility and reductions
-TEST_F(PruningFutility, MarginBeforeTheMove)
-{
-  // With the static value 20 below the bound, a quiet move counted as the
-  // cnt-th is dropped before it is made when its learned gain is below T:
-  // 20 - margin + gain < bound + 2 * cnt, where the margin grows with the
-  // depth (cut node 1 << (depth - 6), all node 5 << (depth - 6), exclusion
-  // search 6 << (depth - 6), low-depth search 2 * depth) and the node adds
-  // its own bound (35, 35, 30, 40). The gain is set at T and one below it.
-  struct
-  {
-    Kind kind;
-    int depth, cnt;
-    bool drops;
-    int T;
-  } cases[] = {
-      {CUT, 12, 6, true, 3},       // 20 + 35 + 12 - 64
-      {CUT, 9, 6, true, 59},       // 20 + 35 + 12 - 8
-      {CUT, 12, 7, true, 5},       // 20 + 35 + 14 - 64
-      {CUT, 12, 5, false, 0},      // only beyond the fifth move
-      {ALL, 12, 6, true, -253},    // 20 + 35 + 12 - 320
-      {ALL, 10, 6, true, -13},     // 20 + 35 + 12 - 80
-      {ALL, 20, 6, false, 0},      // only up to depth 19
-      {EXCL, 12, 6, true, -322},   // 20 + 30 + 12 - 384
-      {EXCL, 9, 6, true, 14},      // 20 + 30 + 12 - 48
-      {LOW, 4, 4, true, 60},       // 20 + 40 + 8 - 8
-      {LOW, 6, 6, true, 60},       // 20 + 40 + 12 - 12
-      {LOW, 4, 3, false, 0},       // only from the depth-th move on
-  };
-  for (const auto &c : cases)
-    for (bool flip : {false, true})
-    {
-      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
-                             std::to_string(c.cnt);
-      if (!c.drops)
-      {
-        EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, -20000), LadderNodes(c.kind, flip, c.depth, c.cnt, 20000))
-            << at << ": never dropped";
-        continue;
-      }
-      const uint64_t dropped = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 1);
-      const uint64_t made = LadderNodes(c.kind, flip, c.depth, c.cnt, c.T);
-      EXPECT_EQ(made, dropped + 1) << at << ": gain " << c.T << " keeps the move, " << c.T - 1 << " drops it";
-      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T - 300), dropped) << at;
-      EXPECT_EQ(LadderNodes(c.kind, flip, c.depth, c.cnt, c.T + 300), made) << at;
-    }
-}
-
-TEST_F(PruningReduction, QuietMovesAreScoutedShallower)
-{
-  // The reply to the move under test is answered by a planted entry of the
-  // scout's depth: one half-ply shallower it is searched for real.
-  struct
-  {
-    Kind kind;
-    int depth, cnt;
-    int scout;  // the depth of the first search of the reply
-  } cases[] = {
-      {CUT, 14, 3, 6},   // depth - 6 - BSR(cnt + 4)
-      {CUT, 14, 4, 5},
-      {CUT, 15, 6, 6},
-      {ALL, 20, 2, 18},  // the first three moves are not reduced
-      {ALL, 20, 3, 16},  // depth - 2 - BSR(cnt + 1)
-      {ALL, 20, 6, 16},
-      {ALL, 20, 7, 15},
-      {EXCL, 20, 7, 15},
-  };
-  for (const auto &c : cases)
-    for (bool flip : {false, true})
-    {
-      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
-                             std::to_string(c.cnt);
-      uint64_t nodes[3];
-      const int seeds[3] = {250, c.scout, c.scout - 1};
-      for (int i = 0; i < 3; i++)
-      {
-        Ladder L = SetUpLadder(c.kind, flip, c.cnt, 20000);
-        Put(ChildKey(L.P, L.target), FLAG_LOWER, seeds[i], 1 - L.VALUE, 0, 0, Move("h8g8", flip));
-        L.P->nodes = 0;
-        Search(c.kind, L.P, L.VALUE, c.depth, L.MOVE);
-        nodes[i] = L.P->nodes;
-      }
-      EXPECT_EQ(nodes[1], nodes[0]) << at << ": answered by the entry of depth " << c.scout;
-      EXPECT_GT(nodes[2], nodes[1]) << at << ": not by one of depth " << c.scout - 1;
-    }
 }
 
 // ------------------------------------------------------------------ low-depth search

@@ -53,6 +53,46 @@ typePOS *SetUpEvasions(Kind kind, bool flip, int *VALUE)
 using ReducedSearch = SmallTable;
 }  // namespace
 
+// A late quiet move is scouted shallower than the node's depth.
+TEST_F(ReducedSearch, QuietMovesAreScoutedShallower)
+{
+  // The reply to the move under test is answered by a planted entry of the
+  // scout's depth: one half-ply shallower it is searched for real.
+  struct
+  {
+    Kind kind;
+    int depth, cnt;
+    int scout;  // the depth of the first search of the reply
+  } cases[] = {
+      {CUT, 14, 3, 6},   // depth - 6 - BSR(cnt + 4)
+      {CUT, 14, 4, 5},
+      {CUT, 15, 6, 6},
+      {ALL, 20, 2, 18},  // the first three moves are not reduced
+      {ALL, 20, 3, 16},  // depth - 2 - BSR(cnt + 1)
+      {ALL, 20, 6, 16},
+      {ALL, 20, 7, 15},
+      {EXCL, 20, 7, 15},
+  };
+  for (const auto &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string at = Where(c.kind, flip) + " depth " + std::to_string(c.depth) + " cnt " +
+                             std::to_string(c.cnt);
+      uint64_t nodes[3];
+      const int seeds[3] = {250, c.scout, c.scout - 1};
+      for (int i = 0; i < 3; i++)
+      {
+        Ladder L = SetUpLadder(c.kind, flip, c.cnt, 20000);
+        Put(ChildKey(L.P, L.target), FLAG_LOWER, seeds[i], 1 - L.VALUE, 0, 0, Move("h8g8", flip));
+        L.P->nodes = 0;
+        Search(c.kind, L.P, L.VALUE, c.depth, L.MOVE);
+        nodes[i] = L.P->nodes;
+      }
+      EXPECT_EQ(nodes[1], nodes[0]) << at << ": answered by the entry of depth " << c.scout;
+      EXPECT_GT(nodes[2], nodes[1]) << at << ": not by one of depth " << c.scout - 1;
+    }
+}
+
 // A reduced scout that reaches the bound is searched again at full depth,
 // whose answer stands; a scout that falls short is not searched again.
 TEST_F(ReducedSearch, FullDepthOnlyAfterAScoutThatReachesTheBound)
