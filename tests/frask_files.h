@@ -305,3 +305,21 @@ inline std::string RegisterFrom(const std::string &dir)
   SetDirectory(FRASK_TOTAL_DIR, dir);
   return Printed([] { RegisterFraskTotalBases(); });
 }
+
+// Loads the win/draw/loss tables of the directory tree; what it printed.
+inline std::string LoadFrom(const std::string &dir)
+{
+  SetDirectory(FRASK_TRIPLE_DIR, dir);
+  return Printed([] { LoadFraskTripleBases(); });
+}
+
+inline bool Contains(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+// How often what stands in the text.
+inline size_t Count(const std::string &text, const std::string &what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    n++;
+  return n;
+}

@@ -185,4 +185,16 @@ inline std::string Fen(int wK, int bK, int q, char queen, bool white_to_move)
   }
   return fen + (white_to_move ? " w - - 0 1" : " b - - 0 1");
 }
+
+// The ending solved once for all the tests that need it.
+inline const KQK &Solved()
+{
+  static KQK *solved = nullptr;
+  if (!solved)
+  {
+    solved = new KQK;
+    solved->Solve();
+  }
+  return *solved;
+}
 }  // namespace kqk

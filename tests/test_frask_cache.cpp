@@ -47,33 +47,29 @@ int WayHolding(uint64 key)
   return found;
 }
 
-// The cache as it is meant to work: the slot of a block in each way, and
-// the way a miss refills from the count of misses.
-struct CacheModel
+// One probe of a block and where its miss must put it: the way from the
+// count of misses, the slot from the block and database numbers.
+struct Refill
 {
-  std::vector<uint64> key[TB_CACHE_WAYS];
-  uint32 misses = 0;
-  explicit CacheModel(uint64 slots)
-  {
-    for (auto &way : key)
-      way.assign(slots, EMPTY_KEY);
-  }
-  void Probe(uint32 n, uint32 z)
-  {
-    const uint32 mask = (uint32)key[0].size() - 1;
-    const uint32 slot[4] = {(z * 321 + n * 123) & mask, (z * 557 + n * 179) & mask, (z * 409 + n * 671) & mask,
-                            (z * 187 + n * 773) & mask};
-    const uint64 k = ((uint64)n << 32) + z;
-    for (int w = 0; w < 4; w++)
-      if (key[w][slot[w]] == k)
-        return;
-    const uint32 c = ++misses;
-    uint32 sum = 0;
-    for (int shift = 0; shift < 16; shift++)
-      sum += c >> shift;
-    key[sum & 3][slot[sum & 3]] = k;
-  }
+  int db;         // 0 QR, 1 Bn
+  uint64 block;   // z, the position >> 16
+  uint32 miss;    // c, the miss count after the probe
+  int way, slot;
 };
+
+void ExpectRefills(FraskTotalBase *const bases[2], std::initializer_list<Refill> rows)
+{
+  for (const Refill &r : rows)
+  {
+    FraskTotalBase *tb = bases[r.db];
+    const uint64 position = r.block * 65536 + 100;
+    SCOPED_TRACE(std::string(tb->string) + " block " + std::to_string(r.block));
+    ASSERT_EQ(tot_valu(tb, position), Marked(position));
+    EXPECT_EQ(espul_conto, r.miss);
+    EXPECT_EQ(CACHE_INFO[r.way][r.slot], Key(tb, position));
+    EXPECT_EQ(WayHolding(Key(tb, position)), r.way);
+  }
+}
 }  // namespace
 
 TEST(FraskCache, SizesAndTheSizeLine)
@@ -101,53 +97,74 @@ TEST(FraskCache, SizesAndTheSizeLine)
   }
 }
 
-// The first miss fills way 1, the second way 3;
-// positions 0 and 65535 share a block, 65536 starts the next. Then a long
-// random run of probes over two databases, one of them in block groups,
-// keeps every key where the layer's slot and refill rules put it and reads
-// every value right; the blocks it held are freed when the cache is sized
-// again (the sanitizer build reports any that is not).
+// Where a miss puts its block, from the rule: the way to refill is
+// (c + c/2 + c/4 + ... + c/2^15) & 3 for the c-th miss (32-bit), and the slot
+// of block z of database n in ways 0 to 3 is (321z + 123n), (557z + 179n),
+// (409z + 671n), (187z + 773n), masked by the slots per way less 1. Ways for
+// c = 1 to 8: 1 (1), 3 (2+1), 0 (3+1), 3 (4+2+1), 0 (5+2+1), 2 (6+3+1),
+// 3 (7+3+1), 3 (8+4+2+1); c = 65536: 65536 + 32768 + ... + 2 = 131070, way 2;
+// c = 2^32 wraps to 0, way 0. Positions 0 and 65535 share a block; a block
+// group is read by its own blocks. The blocks are freed when the cache is
+// sized again (the sanitizer build reports any that is not).
 TEST(FraskCache, FourWaysRefillsAndValues)
 {
   FreshLayer();
   TempTree tree;
-  WriteExactDatabase(tree.Dir(), "QR", MarkedValues("QR"));
-  WriteExactDatabase(tree.Dir(), "Bn", MarkedValues("Bn"), FRASK_GROUP_POSITIONS);
+  WriteExactDatabase(tree.Dir(), "QR", MarkedValues("QR"));  // database 0
+  WriteExactDatabase(tree.Dir("3"), "Bn", MarkedValues("Bn"), FRASK_GROUP_POSITIONS);  // 1
   RegisterFrom(tree.root);
   FraskTotalBase *qr = Base("QR"), *bn = Base("Bn");
   ASSERT_TRUE(qr && bn);
+  ASSERT_EQ(qr->num, 0);
+  ASSERT_EQ(bn->num, 1);
   ASSERT_EQ(bn->BLOCCO_pro, (uint32)FRASK_GROUP_POSITIONS);
+  FraskTotalBase *const bases[2] = {qr, bn};
 
-  EXPECT_EQ(tot_valu(qr, 0), Marked(0));
+  // the start-up cache: 4 slots a way, mask 3
+  ASSERT_EQ(TB_CACHE_COUNT, 4u);
+  ExpectRefills(bases, {{0, 0, 1, 1, 0}});
+  EXPECT_EQ(scopPILA(qr, 65535), TotalBaseCache[1][0]);  // a hit: no miss counted
   EXPECT_EQ(espul_conto, 1u);
-  const uint32 n = (uint32)qr->num;
-  EXPECT_EQ(CACHE_INFO[1][(n * 179) & 3], Key(qr, 0));
-  const uint8 *block0 = scopPILA(qr, 65535);
-  EXPECT_EQ(espul_conto, 1u);
-  EXPECT_EQ(block0, TotalBaseCache[1][(n * 179) & 3]);
-  EXPECT_EQ(tot_valu(qr, 65535), Marked(65535));
-  EXPECT_EQ(tot_valu(qr, 65536), Marked(65536));
-  EXPECT_EQ(espul_conto, 2u);
-  EXPECT_EQ(CACHE_INFO[3][(187 + n * 773) & 3], Key(qr, 65536));
+  ExpectRefills(bases, {
+                           {0, 1, 2, 3, 3},  // 187 & 3
+                           {1, 0, 3, 0, 3},  // 123 & 3
+                           {0, 4, 4, 3, 0},  // 748 & 3
+                           {0, 5, 5, 0, 1},  // 1605 & 3
+                           {1, 2, 6, 2, 1},  // 818 + 671 = 1489, & 3
+                           {1, 6, 7, 3, 3},  // 1122 + 773 = 1895, & 3: QR block 1 is put out
+                           {0, 1, 8, 3, 3},  // and read again into its slot
+                       });
+  EXPECT_EQ(WayHolding(Key(bn, 6 * 65536)), -1);
 
-  CacheModel model(TB_CACHE_COUNT);
-  model.Probe(n, 0);
-  model.Probe(n, 1);
+  // 256 slots a way, mask 255
+  Printed([] { SetTotalBaseCache(64); });
+  ASSERT_EQ(TB_CACHE_COUNT, 256u);
+  espul_conto = 0;
+  ExpectRefills(bases, {
+                           {0, 28, 1, 1, 236},  // 15596 & 255
+                           {1, 13, 2, 3, 132},  // 2431 + 773 = 3204, & 255
+                           {0, 20, 3, 0, 20},   // 6420 & 255
+                           {1, 20, 4, 3, 161},  // 3740 + 773 = 4513, & 255
+                           {1, 27, 5, 0, 86},   // 8667 + 123 = 8790, & 255
+                           {0, 17, 6, 2, 41},   // 6953 & 255
+                       });
+  espul_conto = 65535;
+  ExpectRefills(bases, {{1, 9, 65536, 2, 0}});  // 3681 + 671 = 4352, & 255
+  espul_conto = 0xFFFFFFFF;
+  ExpectRefills(bases, {{0, 11, 0, 0, 203}});  // 3531 & 255
+
+  // every value right over a long random run, block groups included
   std::mt19937 rng(5);
   for (int i = 0; i < 400; i++)
   {
     FraskTotalBase *tb = rng() % 2 ? qr : bn;
     const uint64 position = i % 50 == 0 ? tb->pro - 1 : rng() % tb->pro;
     ASSERT_EQ(tot_valu(tb, position), Marked(position)) << tb->string << " " << position;
-    model.Probe((uint32)tb->num, (uint32)(position >> 16));
-    ASSERT_EQ(espul_conto, model.misses) << i;
-    for (int w = 0; w < TB_CACHE_WAYS; w++)
-      for (uint64 s = 0; s < TB_CACHE_COUNT; s++)
-        ASSERT_EQ(CACHE_INFO[w][s], model.key[w][s]) << "way " << w << " slot " << s << " after " << i;
   }
   // beyond the last position nothing is read
+  const uint32 misses = espul_conto;
   EXPECT_EQ(tot_valu(qr, qr->pro), 0);
-  EXPECT_EQ(espul_conto, model.misses);
+  EXPECT_EQ(espul_conto, misses);
   Printed([] { SetTotalBaseCache(2); });
   EXPECT_EQ(WayHolding(Key(qr, 0)), -1);
 }

@@ -29,13 +29,7 @@ protected:
   TempTree tree;
 };
 
-std::string LoadTables(const std::string &dir)
-{
-  SetDirectory(FRASK_TRIPLE_DIR, dir);
-  return Printed([] { LoadFraskTripleBases(); });
-}
 
-bool Contains(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
 
 // A table file: value codes, then by, cnt and PR, the block index and the
 // run data as given.
@@ -99,7 +93,7 @@ TEST_F(FraskHostile, TableIndexWhoseBytesWrapASizeIsRefused)
   head[4] = (uint8)B, head[5] = (uint8)(B >> 8), head[6] = (uint8)(B >> 16), head[7] = (uint8)(B >> 24);
   WriteSparseFile(tree.root + "/TRIPLE.Q", 16 + 5 * (uint64)B);
   WriteAt(tree.root + "/TRIPLE.Q", 0, head);
-  const std::string out = LoadTables(tree.root);
+  const std::string out = LoadFrom(tree.root);
   EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.Q\n")) << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
 }
@@ -169,7 +163,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
     WriteFile(tree.root + "/TRIPLE." + name, table);
   for (const char *name : {"kwq", "RRq"})
     WriteFile(tree.root + "/TRIPLE." + name, table);
-  out = LoadTables(tree.root);
+  out = LoadFrom(tree.root);
   for (const char *name : refused_tables)
     EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE." + name + "\n")) << name << "\n" << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
@@ -216,7 +210,7 @@ TEST_F(FraskHostile, NamedPipesAreNeverOpened)
   const OpenWatch scans({tree.root + "/iCOMP.Q", tree.root + "/TRIPLE.Q"});
   WithinSeconds(30, [&] {
     out = Printed([&] { FraskTotal_registro("Q", tree.root.c_str()); });
-    out += LoadTables(tree.root);
+    out += LoadFrom(tree.root);
   });
   EXPECT_EQ(scans.Opens(), 0);
   EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP.Q\n")) << out;
@@ -250,7 +244,7 @@ TEST_F(FraskHostile, NamesWithControlCharactersNeverBreakALine)
   const std::string out = Printed([&] {
     SetDirectory(FRASK_TOTAL_DIR, dir);
     RegisterFraskTotalBases();
-  }) + LoadTables(dir);
+  }) + LoadFrom(dir);
   size_t line_start = 0;
   for (size_t i = 0; i < out.size(); i++)
     if (out[i] == '\n')
@@ -357,7 +351,7 @@ TEST_F(FraskHostile, CountsAreBoundedByTheMaterial)
 
   const std::string table = tree.root + "/TRIPLE.Q";
   WriteFile(table, TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29569, 1, {0 * 4 + TRIPLE_WIN}, {0}));
-  out = LoadTables(tree.root);
+  out = LoadFrom(tree.root);
   EXPECT_TRUE(Contains(out, "No file " + table + "\n")) << out;
   // 2^26 blocks of one byte, every one starting at position 0
   const uint32 B = 1u << 26;
@@ -365,7 +359,7 @@ TEST_F(FraskHostile, CountsAreBoundedByTheMaterial)
   Bytes head = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29568, 1, {0 * 4 + TRIPLE_WIN}, {});
   head[4] = (uint8)B, head[5] = (uint8)(B >> 8), head[6] = (uint8)(B >> 16), head[7] = (uint8)(B >> 24);
   WriteAt(table, 0, head);
-  EXPECT_LT(PeakGrowthMB([&] { out = LoadTables(tree.root); }), 64);
+  EXPECT_LT(PeakGrowthMB([&] { out = LoadFrom(tree.root); }), 64);
   EXPECT_TRUE(Contains(out, "No file " + table + "\n")) << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
 }
@@ -381,7 +375,7 @@ TEST_F(FraskHostile, TableFileIsReadByItsHeader)
                                  {0 * 4 + TRIPLE_WIN}, run);
   WriteSparseFile(path, 1ULL << 40);  // a terabyte that holds nothing
   WriteAt(path, 0, table);
-  const std::string out = LoadTables(tree.root);
+  const std::string out = LoadFrom(tree.root);
   EXPECT_FALSE(Contains(out, "No file")) << out;
   ASSERT_NE(cog_triple("Q"), nullptr);
   EXPECT_EQ(FraskTriple_valu(cog_triple("Q"), 29567), TRIPLE_LOSS);
@@ -440,7 +434,7 @@ TEST_F(FraskHostile, TwoValuedTablesLoadAndTheirThirdStateIsNotKnown)
               TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 10, (uint16)sound.size(), {0 * 4 + TRIPLE_WIN}, sound));
     WriteFile(files.root + "/TRIPLE.Q", TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 29568, (uint16)damaged.size(),
                                                    {0 * 4 + TRIPLE_WIN}, damaged));
-    const std::string out = LoadTables(files.root);
+    const std::string out = LoadFrom(files.root);
     EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
     const FraskTripleBase *r = cog_triple("R"), *q = cog_triple("Q");
     ASSERT_NE(r, nullptr);

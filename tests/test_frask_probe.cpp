@@ -85,18 +85,6 @@ void WriteKQK(const KQK &solved, const std::string &dir)
   WriteExactDatabase(dir, "", Bytes(MaterialPositions(""), 2));
 }
 
-// One solved ending for all the tests that need it.
-const KQK &Solved()
-{
-  static std::unique_ptr<KQK> solved;
-  if (!solved)
-  {
-    solved.reset(new KQK);
-    solved->Solve();
-  }
-  return *solved;
-}
-
 // A started layer with the solved ending registered from the tree.
 const KQK &RegisterKQK(const TempTree &tree)
 {

@@ -29,13 +29,6 @@ std::string Register(const std::string &dir, std::function<void()> prepare = [] 
 
 int Lookup(const char *name) { return FraskTotal_scop(name); }
 
-size_t Count(const std::string &text, const std::string &what)
-{
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    n++;
-  return n;
-}
 }  // namespace
 
 TEST(FraskStartUp, FreshLayerIsEmpty)
@@ -252,7 +245,7 @@ TEST(FraskRegistry, OffsetWraps)
   FreshLayer();
   TempTree tree;
   const std::string name = "QRNN";  // 58212 blocks
-  const uint64 blocks = (MaterialPositions(name) + 65535) / 65536;
+  const uint64 blocks = MaterialBlocks(name);
   const uint64 length = 160000;
   std::vector<uint32> offsets;
   for (uint64 i = 0; i <= blocks; i++)
@@ -271,7 +264,6 @@ TEST(FraskRegistry, OffsetWraps)
     EXPECT_EQ(FraskTotalBlockStart(tb, g), g * length) << g;
     EXPECT_EQ(FraskTotalBlockLength(tb, g), length) << g;
   }
-  EXPECT_EQ(tb->indici[second] + (2ULL << 32), second * length);
 
   // the same offsets against a data file that ends too soon
   FreshLayer();

@@ -9,19 +9,7 @@
 
 namespace
 {
-std::string LoadTriples(const std::string &dir)
-{
-  SetDirectory(FRASK_TRIPLE_DIR, dir);
-  return Printed([] { LoadFraskTripleBases(); });
-}
 
-size_t Count(const std::string &text, const std::string &what)
-{
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    n++;
-  return n;
-}
 
 // A table file of `blocks` blocks of `block_bytes` zero bytes of run data
 // over the positions of the material, each block starting in state 1.
@@ -89,7 +77,7 @@ TEST(FraskSummaryLines, WinDrawLossMegabytes)
   WriteFile(tree.root + "/TRIPLE.Q", TableOfBlocks(positions, 256, 4096));   // 1 MB, index of 512
   WriteFile(tree.root + "/TRIPLE.R", TableOfBlocks(positions, 128, 8192));   // 1 MB, index of 256
   WriteFile(tree.root + "/TRIPLE.N", TableOfBlocks(positions, 64, 16352));   // 1 MB - 2 KB, index of 128
-  const std::string out = LoadTriples(tree.root);
+  const std::string out = LoadFrom(tree.root);
   EXPECT_NE(out.find("info string 3 FraskTripleBases (4mb): 3143680 data 896+448 indici\n"), std::string::npos)
       << out;
 }
@@ -109,7 +97,7 @@ TEST(FraskRecordLimits, WinDrawLossTables)
   for (int load = 0; load < 2; load++)
   {
     SCOPED_TRACE(load);
-    const std::string out = LoadTriples(tree.root);
+    const std::string out = LoadFrom(tree.root);
     EXPECT_EQ(NUM_TRIPLE_BASES, MAX_TRIPLE_BASES);
     EXPECT_EQ(Count(out, "No file "), 1u) << out;
     EXPECT_NE(out.find("info string 1024 FraskTripleBases (5mb): 0 data 0+0 indici\n"), std::string::npos);
@@ -180,7 +168,7 @@ TEST(FraskRecordLimits, RecordFillersRefuseWhatTheyCannotHold)
   FreshLayer();
   const uint8 w[4] = {0, TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS};
   WriteFile(tree.root + "/TRIPLE.Q", TripleFile({1, 2, 3, 1}, w, 2));
-  LoadTriples(tree.root);
+  LoadFrom(tree.root);
   ASSERT_NE(cog_triple("Q"), nullptr);
   CleanupTriple();  // a reload releases the run data
   frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "Q");
@@ -200,7 +188,7 @@ TEST(FraskStartUp, EmptiesWhatWasRegistered)
   WriteEmptyDatabase(tree.root, "QR");
   WriteFile(tree.root + "/TRIPLE.Qr", {TRIPLE_WIN, 0, 0});
   RegisterFrom(tree.root);
-  LoadTriples(tree.root);
+  LoadFrom(tree.root);
   ASSERT_EQ(FraskTotal_scop("QR"), 0);
   ASSERT_NE(cog_triple("Qr"), nullptr);
   Printed([] { total_iniz(); });

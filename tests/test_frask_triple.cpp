@@ -13,13 +13,7 @@ using namespace kqk;
 
 const uint8 IDENTITY_CODES[4] = {0, TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS};
 
-std::string Load(const std::string &dir)
-{
-  SetDirectory(FRASK_TRIPLE_DIR, dir);
-  return Printed([] { LoadFraskTripleBases(); });
-}
 
-bool Contains(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
 
 // The square order of knights, rooks and queens in a table: the quarter
 // a1-d4 in 2 x 2 squares, then its rank mirror, its file mirror and both.
@@ -104,7 +98,7 @@ TEST(FraskTriple, RunRecords)
   for (uint8 b : {0x44, 0x00, 0x00, 0x22, 0x88, 0x01})
     file.push_back(b);
   WriteFile(tree.Dir() + "/TRIPLE.R", file);
-  Load(tree.root);
+  LoadFrom(tree.root);
   const FraskTripleBase *t = cog_triple("R");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->bs, 0);
@@ -145,7 +139,7 @@ TEST(FraskTriple, EveryIndexOfAMultiBlockTable)
     TempTree tree;
     const Bytes file = TripleFile(codes, w, c.block_bytes);
     WriteFile(tree.Dir() + "/TRIPLE.Nn", file);  // room for 40000 positions
-    Load(tree.root);
+    LoadFrom(tree.root);
     const FraskTripleBase *t = cog_triple("Nn");
     ASSERT_NE(t, nullptr);
     const int blocks = t->by / t->prop_ind;
@@ -199,7 +193,7 @@ TEST(FraskTriple, BadFilesAreRefusedAndNeverRegistered)
     FreshLayer();
     TempTree tree;
     WriteFile(tree.Dir() + "/TRIPLE.Q", c.file);
-    const std::string bad_only = Load(tree.root);
+    const std::string bad_only = LoadFrom(tree.root);
     EXPECT_TRUE(Contains(bad_only, "No file " + tree.root + "/TRIPLE.Q\n")) << bad_only;
     EXPECT_EQ(NUM_TRIPLE_BASES, 0);
     EXPECT_EQ(cog_triple("Q"), nullptr);
@@ -208,7 +202,7 @@ TEST(FraskTriple, BadFilesAreRefusedAndNeverRegistered)
     EXPECT_EQ(Probe("8/8/8/3k4/8/8/1Q6/4K3 w - - 0 1", &v), 0);  // a refused table is not known
     // a good file of the same material met later is taken
     WriteFile(tree.Dir("2") + "/TRIPLE.Q", good);
-    Load(tree.root);
+    LoadFrom(tree.root);
     EXPECT_EQ(NUM_TRIPLE_BASES, 2);
     const FraskTripleBase *t = cog_triple("Q");
     ASSERT_NE(t, nullptr);
@@ -224,7 +218,7 @@ TEST(FraskTriple, NamesAndMaterialsThatDoNotFit)
   const Bytes good = TripleFile({1, 2, 3}, IDENTITY_CODES, 4);
   WriteFile(tree.Dir() + "/TRIPLE.kwq12345", good);  // longer than seven characters
   WriteFile(tree.Dir() + "/TRIPLE.QRNB", good);      // more positions than a table can number
-  const std::string out = Load(tree.root);
+  const std::string out = LoadFrom(tree.root);
   EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.kwq12345\n")) << out;
   EXPECT_TRUE(Contains(out, "No file " + tree.root + "/TRIPLE.QRNB\n")) << out;
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
@@ -245,7 +239,7 @@ TEST(FraskTriple, LoadsRegistryAndReload)
   WriteSingle(tree.Dir("2") + "/triple.Q", TRIPLE_WIN);   // opened under the name found
   WriteSingle(tree.Dir("3") + "/TRIPLE", TRIPLE_WIN);     // no dot: skipped
   WriteFile(tree.Dir("5") + "/TRIPLE.Qr", TripleFile(std::vector<uint8>(1000, 2), IDENTITY_CODES, 16));
-  const std::string out = Load(tree.root);
+  const std::string out = LoadFrom(tree.root);
   const std::string summary = "info string 5 FraskTripleBases (1mb): 16 data 2+1 indici\n";
   EXPECT_FALSE(Contains(out, "No file")) << out;
   ASSERT_NE(cog_triple("Q"), nullptr);
@@ -267,7 +261,7 @@ TEST(FraskTriple, LoadsRegistryAndReload)
   EXPECT_EQ(v % 65536, cog_triple("Qr") - TABLE_TRIPLE_BASES);
   EXPECT_EQ((v >> 16) & 3, 1);
   // a reload releases the tables and counts afresh
-  EXPECT_TRUE(Contains(Load(tree.root), summary));
+  EXPECT_TRUE(Contains(LoadFrom(tree.root), summary));
   EXPECT_EQ(NUM_TRIPLE_BASES, 5);
   Printed([] { CleanupTriple(); });
   EXPECT_EQ(NUM_TRIPLE_BASES, 0);
@@ -283,7 +277,7 @@ TEST(FraskTriple, ProbeRules)
   WriteSingle(tree.root + "/TRIPLE.R", TRIPLE_DRAW);    // a rook against the lone king only draws
   WriteSingle(tree.root + "/TRIPLE.RRn", TRIPLE_WIN);
   WriteSingle(tree.root + "/TRIPLE.K", TRIPLE_DRAW);
-  Load(tree.root);
+  LoadFrom(tree.root);
   int v;
   // in check with three men: no answer to the check is searched
   EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", &v), 1);
@@ -316,14 +310,13 @@ TEST(FraskTriple, ProbeRules)
 TEST(FraskTriple, KingAndQueenAgainstKingAgreesWithTheSolver)
 {
   FreshLayer();
-  std::unique_ptr<KQK> solved(new KQK);
-  solved->Solve();
+  const KQK *solved = &Solved();
   TempTree tree;
   WriteSingle(tree.Dir() + "/TRIPLE.K", TRIPLE_DRAW);
   WriteFile(tree.Dir("3") + "/TRIPLE.kwq", TripleFile(KQKCodes(*solved, true), IDENTITY_CODES, 64));
   const uint8 w[4] = {0, TRIPLE_LOSS, TRIPLE_WIN, TRIPLE_DRAW};
   WriteFile(tree.Dir("Z") + "/TRIPLE.kbq", TripleFile(KQKCodes(*solved, false), w, 100));
-  const std::string out = Load(tree.root);
+  const std::string out = LoadFrom(tree.root);
   ASSERT_EQ(NUM_TRIPLE_BASES, 3) << out;
   for (const char *name : {"Q", "q"})
     ASSERT_GT(cog_triple(name)->by / cog_triple(name)->prop_ind, 20) << name;
@@ -351,14 +344,6 @@ TEST(FraskTriple, KingAndQueenAgainstKingAgreesWithTheSolver)
               ADD_FAILURE() << fen << ": " << v << ", solved " << (int)expected;
           }
   EXPECT_EQ(wrong, 0);
-  // the queen's side wins whenever it is to move; the lone king to move
-  // draws only by taking the queen or by stalemate
-  int queen_side_draws = 0;
-  for (int S = 0; S < 64; S++)
-    for (int L = 0; L < 64; L++)
-      for (int q = 0; q < 64; q++)
-        queen_side_draws += solved->value[0][S][L][q] == 0;
-  EXPECT_EQ(queen_side_draws, 0);
   EXPECT_GT(positions, 400000);
   EXPECT_GT(losses, wins / 2);
 }

@@ -226,11 +226,6 @@ Position RandomPosition(std::mt19937 &random, const std::string &material, bool 
   }
 }
 
-std::string Load(const std::string &dir)
-{
-  SetDirectory(FRASK_TRIPLE_DIR, dir);
-  return Printed([] { LoadFraskTripleBases(); });
-}
 }  // namespace
 
 // Every capture leads to a lone man that wins for the side to move (the
@@ -247,7 +242,7 @@ TEST(FraskTripleIndex, StoredValuesOfPawnsBishopsAndBlockedPairs)
   for (const char *lone : {"p", "b", "n"})
     WriteFile(tree.root + "/TRIPLE." + lone, {TRIPLE_WIN, 0, 0});
   WriteFile(tree.root + "/TRIPLE.0", {TRIPLE_DRAW, 0, 0});
-  const std::string out = Load(tree.root);
+  const std::string out = LoadFrom(tree.root);
   ASSERT_EQ(NUM_TRIPLE_BASES, 8) << out;
 
   std::mt19937 random(20);
