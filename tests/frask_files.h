@@ -277,6 +277,22 @@ inline Bytes TripleFile(const std::vector<uint8> &codes, const uint8 w[4], int b
   return file;
 }
 
+// A table file: value codes, then by, cnt and PR, the block index and the
+// run data as given.
+inline Bytes TableBytes(uint8 w1, uint8 w2, uint8 w3, uint32 cnt, uint16 PR, const std::vector<uint32> &index,
+                 const Bytes &data)
+{
+  Bytes b = {w1, w2, w3, 0};
+  PutLE32(b, (uint32)(PR * index.size()));
+  PutLE32(b, cnt);
+  PutLE16(b, PR);
+  PutLE16(b, 0);
+  for (uint32 e : index)
+    PutLE32(b, e);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
 // What the layer printed while f ran.
 template <class F> std::string Printed(F f)
 {

@@ -1,6 +1,7 @@
-// Block cache of the exact-value databases: its sizes, the four ways and the
-// choice of the way to refill, block groups, files past 4 GB, the limit on
-// open data files, and the faults that must read as "not known".
+// Block cache of the exact-value databases: its sizes (cut to the machine's
+// memory), the four ways and the choice of the way to refill, block groups,
+// raw blocks, files past 4 GB, the limit on open data files, and the faults
+// that must read as "not known".
 #include <gtest/gtest.h>
 
 #include <map>
@@ -307,4 +308,68 @@ TEST(FraskCache, SixtyFourthDataFileClosesTheOthers)
     EXPECT_EQ(fc, i < 63 ? i + 1 : 1) << i;
   }
   EXPECT_NE(TABLE_TOTAL_BASES[63].Fdata, nullptr);
+}
+
+// Databases of raw blocks (type 1): block z is the 65536 bytes at z x 65536
+// of the data file, read without decompression. The last block of a file
+// may be short; its missing tail, and a block wholly past the end, read as
+// "not known" (0).
+TEST(FraskCache, RawBlocksAndTheShortLastBlock)
+{
+  // "P": 1806 x 48 = 86688 positions, two blocks
+  struct
+  {
+    uint64 file_bytes;
+    std::vector<uint64> known, unknown;
+  } cases[] = {
+      {86688, {0, 65535, 65536, 86687}, {}},
+      {80000, {0, 65535, 65536, 79999}, {80000, 86687}},
+      {65536, {0, 65535}, {65536, 86687}},
+      {1000, {0, 999}, {1000, 65535, 65536}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file_bytes);
+    FreshLayer();
+    TempTree tree;
+    WriteEmptyDatabase(tree.root, "P");
+    Bytes raw(c.file_bytes);
+    for (uint64 i = 0; i < c.file_bytes; i++)
+      raw[i] = (uint8)(1 + i % 251);
+    WriteFile(tree.root + "/COMP.P", raw);
+    RegisterFrom(tree.root);
+    const int n = FraskTotal_scop("P");
+    ASSERT_GE(n, 0);
+    FraskTotalBase *tb = &TABLE_TOTAL_BASES[n];
+    tb->TYPE = 1;
+    // the later block first, then the earlier, then the later again from
+    // the cache
+    for (int pass = 0; pass < 2; pass++)
+    {
+      for (auto it = c.known.rbegin(); it != c.known.rend(); ++it)
+        EXPECT_EQ(tot_valu(tb, *it), (uint8)(1 + *it % 251)) << *it;
+      for (uint64 p : c.unknown)
+        EXPECT_EQ(tot_valu(tb, p), 0) << p;
+    }
+  }
+}
+
+// The cache is never sized past the machine's memory: the request is cut to
+// it first, since an allocation rarely fails before its memory is touched.
+TEST(FraskCache, SizeIsCutToTheMachinesMemory)
+{
+  FreshLayer();
+  const uint64 physical = ((uint64)sysconf(_SC_PHYS_PAGES) * (uint64)sysconf(_SC_PAGESIZE)) >> 20;
+  uint64 above = 1;
+  while (above <= physical)
+    above *= 2;
+  if (above >= 2 * MAX_TB_CACHE_MB)
+    GTEST_SKIP() << "more memory than the cache can number";
+  const std::string out = Printed([&] { SetTotalBaseCache(above); });
+  uint64 P = 0;
+  ASSERT_EQ(sscanf(out.c_str(), "TotalBaseCache is %llumb", (unsigned long long *)&P), 1) << out;
+  EXPECT_LE(P, physical);
+  EXPECT_GT(2 * P, physical > 0 ? physical : 1);
+  EXPECT_EQ(TB_CACHE_COUNT, 4 * P);
+  Printed([] { SetTotalBaseCache(1); });
 }

@@ -1,7 +1,8 @@
 // Endgame-database layer: files from anywhere. Names that are no material,
-// files that are no regular files, counts whose bytes wrap a 32-bit size,
-// names that would break a protocol line, huge files and cache sizes: each
-// is refused (or cut) without harm, and what is sound still loads.
+// files that are no regular files, counts whose bytes wrap a 32-bit size or
+// that the material does not bound, names that would break a protocol line
+// and huge files: each is refused without harm, and what is sound still
+// loads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,22 +31,6 @@ protected:
 };
 
 
-
-// A table file: value codes, then by, cnt and PR, the block index and the
-// run data as given.
-Bytes TableBytes(uint8 w1, uint8 w2, uint8 w3, uint32 cnt, uint16 PR, const std::vector<uint32> &index,
-                 const Bytes &data)
-{
-  Bytes b = {w1, w2, w3, 0};
-  PutLE32(b, (uint32)(PR * index.size()));
-  PutLE32(b, cnt);
-  PutLE16(b, PR);
-  PutLE16(b, 0);
-  for (uint32 e : index)
-    PutLE32(b, e);
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
 
 // The process ends (and the test with it) if f has not returned in time:
 // a scan that waits for ever must not hang the suite.
@@ -380,72 +365,4 @@ TEST_F(FraskHostile, TableFileIsReadByItsHeader)
   ASSERT_NE(cog_triple("Q"), nullptr);
   EXPECT_EQ(FraskTriple_valu(cog_triple("Q"), 29567), TRIPLE_LOSS);
   EXPECT_EQ(bytesTRIPLE, run.size());
-}
-
-// A file-form name that converts twice ("KKkq": "kq", then "Q") can never
-// take over the registry entry of what its second conversion gives.
-TEST_F(FraskHostile, NameConvertedOnceOnly)
-{
-  WriteEmptyDatabase(tree.root, "Q");
-  Printed([&] { ASSERT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 1); });
-  const int q = TotalBaseTable[dbWQ][0][0][0];
-  std::string out = Printed([&] {
-    char name[FRASK_NAME_SIZE] = "KKkq";
-    FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str());
-    EXPECT_EQ(FraskTotal_registro("KKkq", tree.root.c_str()), 0);
-  });
-  EXPECT_EQ(TotalBaseTable[dbWQ][0][0][0], q) << out;
-  EXPECT_EQ(FraskTotal_scop("Q"), 0);
-}
-
-// The cache is never sized past the machine's memory: the request is cut to
-// it first, since an allocation rarely fails before its memory is touched.
-TEST_F(FraskHostile, CacheSizeIsCutToTheMachinesMemory)
-{
-  const uint64 physical = ((uint64)sysconf(_SC_PHYS_PAGES) * (uint64)sysconf(_SC_PAGESIZE)) >> 20;
-  uint64 above = 1;
-  while (above <= physical)
-    above *= 2;
-  if (above >= 2 * MAX_TB_CACHE_MB)
-    GTEST_SKIP() << "more memory than the cache can number";
-  const std::string out = Printed([&] { SetTotalBaseCache(above); });
-  uint64 P = 0;
-  ASSERT_EQ(sscanf(out.c_str(), "TotalBaseCache is %llumb", (unsigned long long *)&P), 1) << out;
-  EXPECT_LE(P, physical);
-  EXPECT_GT(2 * P, physical > 0 ? physical : 1);
-  EXPECT_EQ(TB_CACHE_COUNT, 4 * P);
-}
-
-// A two-valued table whose unused third code is 0, or repeats one of the
-// two, loads; a read that reaches the third state (which only a damaged
-// table does) is not known, and so is the probe that makes it.
-TEST_F(FraskHostile, TwoValuedTablesLoadAndTheirThirdStateIsNotKnown)
-{
-  Bytes sound, damaged;
-  PutRunRecord(sound, false, 0, 5);    // positions 0 to 4: state 2
-  PutRunRecord(sound, false, 0, 5);    // then state 1 again
-  PutRunRecord(damaged, false, 1, 29568);  // into state 3 from the start
-  for (const uint8 third : {(uint8)0, (uint8)TRIPLE_WIN})
-  {
-    SCOPED_TRACE(third);
-    FreshLayer();
-    TempTree files;
-    WriteFile(files.root + "/TRIPLE.R",
-              TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 10, (uint16)sound.size(), {0 * 4 + TRIPLE_WIN}, sound));
-    WriteFile(files.root + "/TRIPLE.Q", TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 29568, (uint16)damaged.size(),
-                                                   {0 * 4 + TRIPLE_WIN}, damaged));
-    const std::string out = LoadFrom(files.root);
-    EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
-    const FraskTripleBase *r = cog_triple("R"), *q = cog_triple("Q");
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(q, nullptr);
-    for (int i = 0; i < 10; i++)
-      EXPECT_EQ(FraskTriple_valu(r, i), i < 5 ? TRIPLE_DRAW : TRIPLE_WIN) << i;
-    EXPECT_EQ(FraskTriple_valu(q, 0), 0);
-    static typePOS POS;
-    static typeDYNAMIC PLIES[MAX_PLY_STACK];
-    ReadInto(&POS, PLIES, "8/8/8/3k4/8/8/1Q6/4K3 w - - 0 1");
-    int value = 99;
-    EXPECT_EQ(TRIPLE_VALUE(&POS, &value), 0);
-  }
 }

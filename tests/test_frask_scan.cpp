@@ -1,8 +1,10 @@
-// Endgame-database layer: start-up, the directory scans, material names and
-// the registry of the exact-value databases.
+// Endgame-database layer: start-up, the directory scans and their summary
+// line, material names and the registry of the exact-value databases with
+// its limit of 1024 records.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "frask_files.h"
 
@@ -323,4 +325,113 @@ TEST(FraskNames, Conversions)
   EXPECT_EQ(nome_canonico(file_form, &simm), 4);
   EXPECT_EQ(simm, 1);
   EXPECT_STREQ(file_form, "KRQKqr");  // examined in a copy
+}
+
+// Exact-value databases: 4 bytes an offset, whole megabytes. Each of four
+// materials of three pieces and a pawn holds 64^3 x 48 x 1806 =
+// 22724739072 positions, 346752 blocks and so 346753 offsets (all 0: every
+// block empty): 1387012 offsets of 4 bytes are 5548048 bytes, 5.29 MB.
+TEST(FraskScan, SummaryLineMegabytes)
+{
+  FreshLayer();
+  TempTree tree;
+  const uint32 N = 346753;
+  for (const char *name : {"QRBP", "QRNP", "QBNP", "RBNP"})
+  {
+    const std::string index = tree.root + "/iCOMP." + name;
+    WriteSparseFile(index, 16 + 4ULL * N);
+    WriteAt(index, 0, IndexFile({}));
+    WriteAt(index, 12, {(uint8)N, (uint8)(N >> 8), (uint8)(N >> 16), 0});
+    WriteFile(tree.root + "/COMP." + name, {});
+  }
+  const std::string out = RegisterFrom(tree.root);
+  EXPECT_NE(out.find("info string 4 FraskTotalBases registered with 1387012 indici 5mb\n"), std::string::npos)
+      << out;
+}
+
+// The records before stand for 1022 databases registered earlier (index
+// files of that many real materials would take hundreds of megabytes):
+// two more take records 1022 and 1023, a third is refused and never
+// registered.
+TEST(FraskRegistry, AtMost1024Databases)
+{
+  FreshLayer();
+  TempTree tree;
+  const char *NAMES[] = {"Q", "R", "B"};
+  for (const char *name : NAMES)
+    WriteEmptyDatabase(tree.root, name);
+  NUM_TOTAL_BASES = MAX_TOTAL_BASES - 2;
+  const std::string out = RegisterFrom(tree.root);
+  EXPECT_EQ(NUM_TOTAL_BASES, MAX_TOTAL_BASES);
+  std::set<int> numbers;
+  int refused = 0;
+  for (const char *name : NAMES)
+  {
+    const int n = FraskTotal_scop(name);
+    if (n == -1)
+    {
+      refused++;
+      EXPECT_NE(out.find(std::string("/iCOMP.") + name + "\n"), std::string::npos) << out;
+    }
+    else
+      numbers.insert(n);
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(numbers, (std::set<int>{MAX_TOTAL_BASES - 2, MAX_TOTAL_BASES - 1}));
+  EXPECT_NE(out.find("info string 1024 FraskTotalBases registered with 4 indici 0mb\n"), std::string::npos) << out;
+}
+
+// A start-up after a registration and a load empties both registries:
+// neither the materials registered nor any order of their slots is found.
+TEST(FraskStartUp, EmptiesWhatWasRegistered)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteEmptyDatabase(tree.root, "QR");
+  WriteFile(tree.root + "/TRIPLE.Qr", {TRIPLE_WIN, 0, 0});
+  RegisterFrom(tree.root);
+  LoadFrom(tree.root);
+  ASSERT_EQ(FraskTotal_scop("QR"), 0);
+  ASSERT_NE(cog_triple("Qr"), nullptr);
+  Printed([] { total_iniz(); });
+  EXPECT_EQ(NUM_TOTAL_BASES, 0);
+  EXPECT_EQ(NUM_TRIPLE_BASES, 0);
+  EXPECT_EQ(TOT_INDICI, 0u);
+  EXPECT_EQ(FraskTotal_scop("QR"), -1);
+  EXPECT_EQ(TotalBaseTable[dbWR][dbWQ][0][0], -1);
+  EXPECT_EQ(TotalBaseTable[0][dbWQ][0][dbWR], -1);
+  EXPECT_EQ(cog_triple("Qr"), nullptr);
+  EXPECT_EQ(TRIPLE_BASE_TABLE[dbBR][dbWQ][0][0], -1);
+}
+
+// The record filler takes no record past the table's last: the registry
+// entry would name a record the table does not hold.
+TEST(FraskRegistry, RecordFillerTakesOnlyARecordTheTableHolds)
+{
+  FreshLayer();
+  TempTree tree;
+  NUM_TOTAL_BASES = MAX_TOTAL_BASES;
+  char name[FRASK_NAME_SIZE] = "N";
+  EXPECT_EQ(Printed([&] { FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str()); }), "");
+  EXPECT_EQ(NUM_TOTAL_BASES, MAX_TOTAL_BASES);
+  EXPECT_EQ(FraskTotal_scop("N"), -1);
+  NUM_TOTAL_BASES = 0;
+}
+
+// A file-form name that converts twice ("KKkq": "kq", then "Q") can never
+// take over the registry entry of what its second conversion gives.
+TEST(FraskNames, NameConvertedOnceOnly)
+{
+  FreshLayer();
+  TempTree tree;
+  WriteEmptyDatabase(tree.root, "Q");
+  Printed([&] { ASSERT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 1); });
+  const int q = TotalBaseTable[dbWQ][0][0][0];
+  std::string out = Printed([&] {
+    char name[FRASK_NAME_SIZE] = "KKkq";
+    FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str());
+    EXPECT_EQ(FraskTotal_registro("KKkq", tree.root.c_str()), 0);
+  });
+  EXPECT_EQ(TotalBaseTable[dbWQ][0][0][0], q) << out;
+  EXPECT_EQ(FraskTotal_scop("Q"), 0);
 }

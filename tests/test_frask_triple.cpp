@@ -1,8 +1,11 @@
-// Win/draw/loss tables: loading and checking the files, the block index and
-// run records, and probes of positions against a solved ending.
+// Win/draw/loss tables: loading and checking the files, two-valued tables,
+// the limit of 1024 tables and the summary line, the block index and run
+// records, and probes of positions against a solved ending.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "frask_files.h"
 #include "kqk_solver.h"
@@ -59,6 +62,37 @@ int Probe(const std::string &fen, int *value)
 }
 
 void WriteSingle(const std::string &path, uint8 code) { WriteFile(path, {code, 0, 0}); }
+// A table file of `blocks` blocks of `block_bytes` zero bytes of run data
+// over the positions of the material, each block starting in state 1.
+Bytes TableOfBlocks(uint32 positions, uint32 blocks, uint16 block_bytes)
+{
+  Bytes file = {TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 0};
+  PutLE32(file, blocks * block_bytes);
+  PutLE32(file, positions);
+  PutLE16(file, block_bytes);
+  PutLE16(file, 0);
+  for (uint32 j = 0; j < blocks; j++)
+    PutLE32(file, (uint32)((uint64)j * positions / blocks) * 4 + TRIPLE_WIN);
+  file.resize(file.size() + (size_t)blocks * block_bytes, 0);
+  return file;
+}
+
+// Material names of one to four men in the order of their letters, White
+// men first, identical men next to each other.
+std::vector<std::string> MaterialNames()
+{
+  const std::string LETTERS = "QRBNPZqrbnp";
+  std::vector<std::string> names;
+  std::function<void(std::string, size_t)> grow = [&](std::string name, size_t from) {
+    if (!name.empty())
+      names.push_back(name);
+    if (name.size() < 4)
+      for (size_t i = from; i < LETTERS.size(); i++)
+        grow(name + LETTERS[i], i);
+  };
+  grow("", 0);
+  return names;
+}
 }  // namespace
 
 TEST(FraskTriple, SquareOrders)
@@ -346,4 +380,111 @@ TEST(FraskTriple, KingAndQueenAgainstKingAgreesWithTheSolver)
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(positions, 400000);
   EXPECT_GT(losses, wins / 2);
+}
+
+// Win/draw/loss tables: tables / 256 + (run data + 4 bytes an allocated
+// index entry) in whole megabytes + 1. Three tables of 3 MB less 2 KB of run
+// data and 512 + 256 + 128 index entries (3.5 KB) make 0 + 3 + 1.
+TEST(FraskTriple, SummaryLineMegabytes)
+{
+  FreshLayer();
+  TempTree tree;
+  const uint32 positions = 462 * 64;
+  WriteFile(tree.root + "/TRIPLE.Q", TableOfBlocks(positions, 256, 4096));   // 1 MB, index of 512
+  WriteFile(tree.root + "/TRIPLE.R", TableOfBlocks(positions, 128, 8192));   // 1 MB, index of 256
+  WriteFile(tree.root + "/TRIPLE.N", TableOfBlocks(positions, 64, 16352));   // 1 MB - 2 KB, index of 128
+  const std::string out = LoadFrom(tree.root);
+  EXPECT_NE(out.find("info string 3 FraskTripleBases (4mb): 3143680 data 896+448 indici\n"), std::string::npos)
+      << out;
+}
+
+// 1024 win/draw/loss tables load; the 1025th is refused and registers
+// nothing. With 1024 tables the first term of the megabytes is 4. A reload
+// counts afresh and again stops at 1024.
+TEST(FraskTriple, AtMost1024Tables)
+{
+  FreshLayer();
+  TempTree tree;
+  const std::vector<std::string> all = MaterialNames();
+  ASSERT_GE(all.size(), 1025u);
+  const std::vector<std::string> names(all.begin(), all.begin() + 1025);
+  for (const std::string &name : names)
+    WriteFile(tree.root + "/TRIPLE." + name, {TRIPLE_DRAW, 0, 0});
+  for (int load = 0; load < 2; load++)
+  {
+    SCOPED_TRACE(load);
+    const std::string out = LoadFrom(tree.root);
+    EXPECT_EQ(NUM_TRIPLE_BASES, MAX_TRIPLE_BASES);
+    EXPECT_EQ(Count(out, "No file "), 1u) << out;
+    EXPECT_NE(out.find("info string 1024 FraskTripleBases (5mb): 0 data 0+0 indici\n"), std::string::npos);
+    std::set<int> numbers;
+    std::string missing;
+    for (const std::string &name : names)
+    {
+      const FraskTripleBase *t = cog_triple(name.c_str());
+      if (t)
+        numbers.insert((int)(t - TABLE_TRIPLE_BASES));
+      else
+        missing = name;
+    }
+    EXPECT_EQ(numbers.size(), 1024u);
+    EXPECT_LT(*numbers.rbegin(), MAX_TRIPLE_BASES);
+    EXPECT_NE(out.find("No file " + tree.root + "/TRIPLE." + missing + "\n"), std::string::npos) << missing;
+  }
+}
+
+// The record filler takes only the record its registry entry names and a
+// probe can read: none past the last, and no record whose run data a reload
+// released (its probe would read a null block index).
+TEST(FraskTriple, RecordFillerTakesOnlyARecordAProbeCanRead)
+{
+  FreshLayer();
+  TempTree tree;
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "R");  // a fresh record, as the helper is meant
+  EXPECT_EQ(cog_triple("R"), &TABLE_TRIPLE_BASES[0]);
+  FreshLayer();
+  WriteFile(tree.root + "/TRIPLE.Q", TripleFile({1, 2, 3, 1}, IDENTITY_CODES, 2));
+  LoadFrom(tree.root);
+  ASSERT_NE(cog_triple("Q"), nullptr);
+  CleanupTriple();  // a reload releases the run data
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "Q");
+  EXPECT_EQ(cog_triple("Q"), nullptr);
+  NUM_TRIPLE_BASES = MAX_TRIPLE_BASES;
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[MAX_TRIPLE_BASES - 1], "B");
+  EXPECT_EQ(cog_triple("B"), nullptr);
+  NUM_TRIPLE_BASES = 0;
+}
+
+// A two-valued table whose unused third code is 0, or repeats one of the
+// two, loads; a read that reaches the third state (which only a damaged
+// table does) is not known, and so is the probe that makes it.
+TEST(FraskTriple, TwoValuedTablesLoadAndTheirThirdStateIsNotKnown)
+{
+  Bytes sound, damaged;
+  PutRunRecord(sound, false, 0, 5);    // positions 0 to 4: state 2
+  PutRunRecord(sound, false, 0, 5);    // then state 1 again
+  PutRunRecord(damaged, false, 1, 29568);  // into state 3 from the start
+  for (const uint8 third : {(uint8)0, (uint8)TRIPLE_WIN})
+  {
+    SCOPED_TRACE(third);
+    FreshLayer();
+    TempTree files;
+    WriteFile(files.root + "/TRIPLE.R",
+              TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 10, (uint16)sound.size(), {0 * 4 + TRIPLE_WIN}, sound));
+    WriteFile(files.root + "/TRIPLE.Q", TableBytes(TRIPLE_WIN, TRIPLE_DRAW, third, 29568, (uint16)damaged.size(),
+                                                   {0 * 4 + TRIPLE_WIN}, damaged));
+    const std::string out = LoadFrom(files.root);
+    EXPECT_EQ(NUM_TRIPLE_BASES, 2) << out;
+    const FraskTripleBase *r = cog_triple("R"), *q = cog_triple("Q");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < 10; i++)
+      EXPECT_EQ(FraskTriple_valu(r, i), i < 5 ? TRIPLE_DRAW : TRIPLE_WIN) << i;
+    EXPECT_EQ(FraskTriple_valu(q, 0), 0);
+    static typePOS POS;
+    static typeDYNAMIC PLIES[MAX_PLY_STACK];
+    ReadInto(&POS, PLIES, "8/8/8/3k4/8/8/1Q6/4K3 w - - 0 1");
+    int value = 99;
+    EXPECT_EQ(TRIPLE_VALUE(&POS, &value), 0);
+  }
 }
