@@ -149,22 +149,37 @@ TEST(FraskTriple, RunRecords)
 }
 
 // Every index of a table of many blocks reads back the value written, for
-// block counts that are and are not powers of two.
+// block counts B that are and are not powers of two. With L = floor(log2 B),
+// the search depth is L - 1 and the index has 2^(L+1) entries (last entry
+// 2^(L+1) - 1); under 2 blocks, depth -1 and 2 entries. Runs of the given
+// length (under 32: one byte a record) put one run in a block of one byte;
+// runs of random lengths fill blocks of more bytes.
 TEST(FraskTriple, EveryIndexOfAMultiBlockTable)
 {
   const uint8 w[4] = {0, 2, 3, 1};  // the states' codes in another order
   uint32 seed = 7;
   struct
   {
-    int cnt, block_bytes;
-  } cases[] = {{40, 64}, {60, 4}, {90, 3}, {700, 5}, {3000, 8}, {40000, 64}};
+    int cnt, block_bytes, run;  // run 0: random lengths
+    int blocks, bs, index;
+  } cases[] = {
+      {40, 64, 0, 1, -1, 1},      {60, 4, 0, 1, -1, 1},       {90, 3, 0, 4, 1, 7},        {700, 5, 0, 1, -1, 1},
+      {3000, 8, 0, 1, -1, 1},     {40000, 64, 0, 1, -1, 1},   {6, 1, 3, 2, 0, 3},         {9, 1, 3, 3, 0, 3},
+      {15, 1, 3, 5, 1, 7},        {21, 1, 3, 7, 1, 7},        {24, 1, 3, 8, 2, 15},       {27, 1, 3, 9, 2, 15},
+      {48, 1, 3, 16, 3, 31},      {51, 1, 3, 17, 3, 31},      {3000, 1, 3, 1000, 8, 1023},
+  };
   for (auto c : cases)
   {
-    SCOPED_TRACE(c.cnt);
+    SCOPED_TRACE(std::to_string(c.cnt) + " positions, " + std::to_string(c.blocks) + " blocks");
     std::vector<uint8> codes;
     while ((int)codes.size() < c.cnt)
     {
       seed = seed * 1103515245u + 12345u;
+      if (c.run)
+      {
+        codes.insert(codes.end(), (size_t)c.run, (uint8)(1 + codes.size() / (size_t)c.run % 3));
+        continue;
+      }
       const int length = (seed >> 16) % 4 == 0 ? 1 + (int)((seed >> 8) % 5000) : 1 + (int)((seed >> 8) % 3);
       codes.insert(codes.end(), (size_t)length, (uint8)(1 + (seed >> 24) % 3));
     }
@@ -176,16 +191,13 @@ TEST(FraskTriple, EveryIndexOfAMultiBlockTable)
     LoadFrom(tree.root);
     const FraskTripleBase *t = cog_triple("Nn");
     ASSERT_NE(t, nullptr);
-    const int blocks = t->by / t->prop_ind;
-    int L = 0;
-    while ((2 << L) <= blocks)
-      L++;
-    EXPECT_EQ(t->bs, blocks < 2 ? -1 : L - 1);
-    EXPECT_EQ(t->index, blocks < 2 ? 1 : (2 << L) - 1);
-    for (int j = blocks; j <= t->index; j++)
+    ASSERT_EQ(t->by / t->prop_ind, c.blocks);
+    EXPECT_EQ(t->bs, c.bs);
+    EXPECT_EQ(t->index, c.index);
+    for (int j = c.blocks; j <= t->index; j++)
       EXPECT_EQ(t->ind[j], c.cnt * 4);
     for (int i = 0; i < c.cnt; i++)
-      ASSERT_EQ(FraskTriple_valu(t, i), codes[(size_t)i]) << i << " of " << blocks << " blocks";
+      ASSERT_EQ(FraskTriple_valu(t, i), codes[(size_t)i]) << i;
     EXPECT_EQ(FraskTriple_valu(t, c.cnt), 0);  // beyond the table: not known
   }
 }
