@@ -96,6 +96,15 @@ inline Bytes IndexFile(const std::vector<uint32> &offsets, uint32 block_position
   return b;
 }
 
+// n over k, for the test's own counts.
+inline uint64 Binomial(uint64 n, int k)
+{
+  uint64 r = 1;
+  for (int i = 1; i <= k; i++)
+    r = r * (n + 1 - (uint64)i) / (uint64)i;
+  return r;
+}
+
 // Positions of an internal-form material: king pairs times the squares of
 // its slots, identical men counted once.
 inline uint64 MaterialPositions(const std::string &name)
@@ -110,7 +119,7 @@ inline uint64 MaterialPositions(const std::string &name)
     const char c = name[i];
     const uint64 squares = c == 'Z' ? 40 : (c == 'P' || c == 'p') ? 48 : 64;
     pawns |= c == 'Z' || c == 'P' || c == 'p';
-    positions *= Choose(squares, (int)(j - i));
+    positions *= Binomial(squares, (int)(j - i));
     i = j;
   }
   return positions * (pawns ? 1806 : 462);

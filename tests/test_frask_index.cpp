@@ -345,7 +345,7 @@ TEST(FraskIndex, IdenticalMenNumbering)
 
   Printed([] { InitTotalBaseUtility(1); });
   ASSERT_NE(STESSO4, nullptr);
-  EXPECT_EQ(STESSO4[9][3][60][1], (int)(Choose(60, 4) + Choose(9, 3) + Choose(3, 2) + 1));
+  EXPECT_EQ(STESSO4[9][3][60][1], 487635 + 84 + 3 + 1);  // choose(60, 4) + choose(9, 3) + choose(3, 2) + 1
   for (uint32 *table : {quad_quat_normale, quad_quat_pedone, quad_quat_blocked})
     for (int i : {0, 1, 91389})
     {
