@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fen_mirror.h"
 #include "perft.h"
 
 namespace
@@ -388,6 +389,34 @@ TEST(GenQuiet, CheckMarkerAndBishopKeys)
   EXPECT_FALSE(marked("c6g6"));  // a bishop's check square, not a rook's
   EXPECT_FALSE(marked("e1e2"));
 
+  // a queen checks along both kinds of line: from d7, a4 and h5 on a
+  // diagonal, from d8 and e2 on a rank or file; the same in the colour-flipped
+  // and the a-h mirrored board
+  for (const FenTwin &twin : FourTwins("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"))
+  {
+    SCOPED_TRACE(twin.fen);
+    list = Quiet(FromFEN(twin.fen));
+    auto queen = [&](const char *text) {
+      return marked((TwinSquare(std::string(text, 2), twin) + TwinSquare(text + 2, twin)).c_str());
+    };
+    for (const char *text : {"d1d7", "d1a4", "d1h5", "d1d8", "d1e2"})
+      EXPECT_TRUE(queen(text)) << text;
+    for (const char *text : {"d1d2", "d1c2", "d1f3", "d1a1"})
+      EXPECT_FALSE(queen(text)) << text;
+  }
+
+  // a bishop's checks from a4 and g6, for both colours and both board edges
+  for (const FenTwin &twin : FourTwins("4k3/8/8/8/8/8/2B5/4K3 w - - 0 1"))
+  {
+    SCOPED_TRACE(twin.fen);
+    list = Quiet(FromFEN(twin.fen));
+    const std::string from = TwinSquare("c2", twin);
+    EXPECT_TRUE(marked((from + TwinSquare("a4", twin)).c_str()));
+    EXPECT_TRUE(marked((from + TwinSquare("g6", twin)).c_str()));
+    EXPECT_FALSE(marked((from + TwinSquare("b3", twin)).c_str()));
+    EXPECT_FALSE(marked((from + TwinSquare("d3", twin)).c_str()));
+  }
+
   // a Black pawn checks downward
   list = Quiet(FromFEN("4k3/8/8/4p1p1/8/5K2/8/8 b - - 0 1"));
   EXPECT_TRUE(marked("e5e4"));
@@ -507,6 +536,10 @@ const PerftCase PERFT_CASES[] = {
     {"PromotionsInCheck", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4,
      422333},
     {"CheckingKnight", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    // en passant never wraps round the board edge: the pawn on a6 does not
+    // take toward h6, nor the one on h4 toward a6 (king 5, pawns 3)
+    {"EnPassantBesideTheHFile", "4k3/8/P7/6Pp/8/8/8/4K3 w - h6 0 1", 1, 8},
+    {"EnPassantBesideTheAFile", "4k3/8/8/pP6/7P/8/8/4K3 w - a6 0 1", 1, 8},
     {"SymmetricMiddlegame",
      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
 };

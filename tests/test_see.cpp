@@ -70,6 +70,23 @@ const Case CASES[] = {
      "3rk3/8/4p3/3n4/8/4N3/8/3QK3 w - - 0 1", "e3d5", 1},
     {"even trade recaptured without reply",
      "4k3/8/4p3/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 1},
+    // a man attacked by an enemy man of its own kind or value, and defended,
+    // is an even trade at worst
+    {"pawn onto a square an enemy pawn attacks, defended",
+     "4k3/8/8/3p4/8/3PP3/8/4K3 w - - 0 1", "e3e4", 1},
+    {"knight onto a square an enemy knight attacks, defended by a pawn",
+     "4k3/8/2n5/8/8/4PN2/8/4K3 w - - 0 1", "f3d4", 1},
+    {"bishop onto a square an enemy bishop attacks, defended by a pawn",
+     "4k3/8/8/1b6/8/8/2P5/4KB2 w - - 0 1", "f1d3", 1},
+    // NxP BxN BxB QxB: the queen behind the recapturing bishop wins the exchange
+    {"an enemy bishop's recapture brings in the queen behind it",
+     "7k/1q6/2b5/3p4/5N2/8/B7/4K3 w - - 0 1", "f4d5", 0},
+    // NxP BxN BxB RxB QxR: the mover's queen behind its bishop has the last word
+    {"the mover's bishop's recapture brings in the queen behind it",
+     "3r3k/8/2b5/3p4/5N2/1B6/Q7/4K3 w - - 0 1", "f4d5", 1},
+    // RxP RxR RxR RxR: the second enemy rook behind the first one wins
+    {"an enemy rook's recapture brings in the rook behind it",
+     "3r3k/3r4/8/R2p4/8/8/8/3R3K w - - 0 1", "a5d5", 0},
 };
 }  // namespace
 

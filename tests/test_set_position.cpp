@@ -255,6 +255,11 @@ TEST(SetPosition, CastlingStringsAndRights)
       {"r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1", true},
       {"4k2r/8/8/8/8/8/8/4K2R w Kk - 0 1", true},
       {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", false},  // White king off e1
+      {"4k3/8/8/8/8/8/8/R4K2 w Q - 0 1", false},        // White king off e1, one right
+      {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", false},
+      {"r4k1r/8/8/8/8/8/8/4K3 b kq - 0 1", false},      // Black king off e8
+      {"r4k2/8/8/8/8/8/8/4K3 b q - 0 1", false},
+      {"5k1r/8/8/8/8/8/8/4K3 b k - 0 1", false},
       {"r3k2r/8/8/8/8/8/8/R3K3 w K - 0 1", false},      // no rook on h1
       {"r3k2r/8/8/8/8/8/8/4K2R w Q - 0 1", false},      // no rook on a1
       {"r3k3/8/8/8/8/8/8/R3K2R w k - 0 1", false},      // no rook on h8
@@ -486,6 +491,9 @@ TEST(SetPosition, PositionCommandRefusesMoves)
       {"fen 4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1 moves e2c3", "e2c3"},  // pinned knight
       {"fen 8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1 moves e5d6", "e5d6"},  // the capture bares the rank
       {"fen 4k3/8/8/8/8/8/8/R3K2r w Q - 0 1 moves e1c1 a8a1", "e1c1"},  // castling out of check
+      // en passant does not wrap round the board edge
+      {"fen 4k3/8/P7/6Pp/8/8/8/4K3 w - h6 0 1 moves a6h6", "a6h6"},
+      {"fen 4k3/8/8/7p/Pp6/8/8/4K3 b - a3 0 1 moves h5a3", "h5a3"},
   };
   for (const Case &c : cases)
     EXPECT_FATAL(Position(c.command), POSITION_ERROR, std::string("moves? ") + c.text) << c.command;
