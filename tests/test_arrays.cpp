@@ -359,8 +359,41 @@ TEST_F(Arrays, Shepherd)
 
 // ---- hash keys
 
+// The key generator written out on its own: the state starts at 1 and each
+// step sets it to state * 0x79a51220a173d66d + 1234567891 (modulo 2^64); a
+// step yields bits 32-47 of the new state, and a key is four steps, the first
+// in its top 16 bits.
+struct KeyDraws
+{
+  uint64 state = 1;
+  uint64 Step()
+  {
+    state = state * 0x79a51220a173d66dULL + 1234567891ULL;
+    return (state >> 32) & 0xffff;
+  }
+  uint64 Key()
+  {
+    uint64 key = 0;
+    for (int i = 0; i < 4; i++)
+      key = key << 16 | Step();
+    return key;
+  }
+};
+
+// Every key is the next draw, in the order side to move, the four single
+// castling rights, every code on every square, the en-passant files; the
+// first, second and sixth draws are written out as a fixed point.
 TEST_F(Arrays, FirstKeys)
 {
+  KeyDraws draw;
+  EXPECT_EQ(ZobristWTM, draw.Key());
+  for (int b = 1; b < 16; b <<= 1)
+    EXPECT_EQ(ZobristCastling[b], draw.Key()) << b;
+  for (int p = 0; p < 16; p++)
+    for (int s = 0; s < 64; s++)
+      ASSERT_EQ(ZOBRIST[p][s], draw.Key()) << p << " " << s;
+  for (int f = 0; f < 8; f++)
+    EXPECT_EQ(ZobristEP[f], draw.Key()) << f;
   EXPECT_EQ(ZobristWTM, 0x1220ab8c8d92bd3dULL);
   EXPECT_EQ(ZobristCastling[1], 0x11c6f2a70f50e768ULL);
   EXPECT_EQ(ZOBRIST[0][0], 0x8ebf214fc30500feULL);

@@ -511,9 +511,13 @@ TEST(GenCapacity, CrowdedPositionFits)
 {
   typePOS *POSITION = FromFEN("kBRnQ3/rR5R/R4Q2/3Q4/1Q4Q1/4Q3/1KQ4Q/R4Q1r w - - 0 1");
   typeMoveList list[MOVE_LIST_SIZE];
+  std::fill(list, list + MOVE_LIST_SIZE, typeMoveList{0xffffffffu});
   typeMoveList *end = perft::AllMoves(POSITION, list);
   EXPECT_EQ(end - list, 224);
-  EXPECT_LT(end - list, MOVE_LIST_SIZE);
+  // the lists end in their terminator and write nothing beyond it
+  EXPECT_EQ(end->move, 0u);
+  for (typeMoveList *m = end + 1; m < list + MOVE_LIST_SIZE; m++)
+    ASSERT_EQ(m->move, 0xffffffffu) << "entry " << m - list << " written";
 }
 
 // ---- move-path counts

@@ -155,6 +155,10 @@ TEST(SetPosition, KeysSeparatePositionsByWhatTheyCover)
     EXPECT_EQ(hash == POS.DYN->HASH, c.same_hash) << c.a << " / " << c.b;
     EXPECT_EQ(pawn_hash == POS.DYN->PAWN_HASH, c.same_pawn_hash) << c.a << " / " << c.b;
   }
+  // every pawn key starts from a fixed seed, so with no pawns and no rights
+  // it is the seed and the two kings' keys
+  Read("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(POS.DYN->PAWN_HASH ^ ZOBRIST[wEnumK][E1] ^ ZOBRIST[bEnumK][E8], 0x74d3c012a8bf965eULL);
 }
 
 TEST(SetPosition, BishopCodesAndMaterialWord)
@@ -165,8 +169,14 @@ TEST(SetPosition, BishopCodesAndMaterialWord)
     uint32 index, phase;
     bool overflow;
   };
-  // index terms: wQ 1, bQ 2, wR 4, bR 12, wBL 36, wBD 72, bBL 144, bBD 288,
-  // wN 576, bN 1728, wP 5184, bP 46656
+  // The index is a number whose digits count the men of each code, each
+  // digit over what the table covers for a side: 0-1 queens, 0-2 rooks, 0-1
+  // bishops per square colour, 0-2 knights, 0-8 pawns; queens lowest, White
+  // before Black. A man is worth the product of the digit ranges below it:
+  // wQ 1, bQ 2, wR 2*2 = 4, bR 4*3 = 12, wBL 12*3 = 36, wBD 72, bBL 144,
+  // bBD 288, wN 288*2 = 576, bN 576*3 = 1728, wP 1728*3 = 5184,
+  // bP 5184*9 = 46656; all men of the start position, 419903, is the last of
+  // 46656*9 = 419904 entries.
   const Case cases[] = {
       {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 72 + 36, 2, false},          // c1 dark, f1 light
       {"2b1kb2/8/8/8/8/8/8/4K3 w - - 0 1", 144 + 288, 2, false},        // c8 light, f8 dark
@@ -176,6 +186,11 @@ TEST(SetPosition, BishopCodesAndMaterialWord)
       {"4k3/8/8/8/8/8/8/RR2K2R w - - 0 1", 12, 9, true},                // three rooks
       {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 2 * 576, 2, false},         // two knights fit
       {"4k3/8/8/8/8/8/8/NN2K1N1 w - - 0 1", 3 * 576, 3, true},          // three knights
+      {"3qk3/8/8/8/8/8/8/4K3 w - - 0 1", 2, 6, false},                  // a Black queen
+      {"r3k2r/8/8/8/8/8/8/4K3 w - - 0 1", 2 * 12, 6, false},            // two Black rooks
+      {"1n2k1n1/8/8/8/8/8/8/4K3 w - - 0 1", 2 * 1728, 2, false},        // two Black knights
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5184, 0, false},              // a White pawn
+      {"4k3/4p3/8/8/8/8/8/4K3 w - - 0 1", 46656, 0, false},             // a Black pawn
       {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 8 * 5184 + 8 * 46656, 0, false},
   };
   for (const Case &c : cases)
