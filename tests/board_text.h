@@ -1,9 +1,14 @@
-// Reading board text in tests.
+// Reading board text in tests: square names and FEN letters.
 #pragma once
 
 #include <cctype>
+#include <string>
 
 #include "Quindalor.h"
+
+// Square number of a square name such as "e4" (a1 = 0, h8 = 63).
+inline int Square(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+inline int Square(const std::string &name) { return Square(name.c_str()); }
 
 // Piece code of a FEN letter standing on square s (a bishop's code follows
 // the colour of its square); -1 for any other character.

@@ -10,14 +10,13 @@
 #include <ostream>
 #include <string>
 
+#include "board_text.h"
 #include "fixtures.h"
 
 namespace
 {
 typePOS POS;
 typeDYNAMIC PLIES[MAX_PLY_STACK];
-
-inline int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 struct Pair
 {

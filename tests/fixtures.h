@@ -13,6 +13,13 @@ inline void EnsureTables()
   (void)done;
 }
 
+// Whether the side to move is in check; the attack sets of the current
+// record must be mapped.
+inline bool InCheck(const typePOS *POSITION)
+{
+  return (POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) != 0;
+}
+
 // Sets up a FEN position in a record of the test's own, its ply stack given.
 inline typePOS *ReadInto(typePOS *POSITION, typeDYNAMIC *plies, const std::string &fen)
 {

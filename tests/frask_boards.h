@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board_text.h"
 #include "fixtures.h"
 
 struct PlacedMan
@@ -11,8 +12,6 @@ struct PlacedMan
   char letter;  // FEN letter
   int square;
 };
-
-inline int SquareOf(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 // The FEN of the men, with no castling or en-passant right.
 inline std::string FenOf(const std::vector<PlacedMan> &men, bool white_to_move)

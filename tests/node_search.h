@@ -17,17 +17,13 @@
 #include "search_root.h"
 
 using perft::Code;
+using perft::LegalMoves;
 using perft::Text;
 
 inline std::string Fen(const char *fen, bool flip) { return flip ? FlipFEN(fen) : std::string(fen); }
 
 
 inline uint32_t Move(const char *text, bool flip) { return Code(flip ? MirroredText(text).c_str() : text); }
-
-inline bool InCheck(const typePOS *POSITION)
-{
-  return (POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) != 0;
-}
 
 // The side to move's null-move bit in the current record.
 inline uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; }
@@ -80,24 +76,6 @@ inline uint64_t ExclusionKey(const typePOS *POSITION, uint32_t move)
 inline uint64_t NullKey(const typePOS *POSITION) { return POSITION->DYN->HASH ^ ZobristWTM; }
 
 // ------------------------------------------------------------------ moves
-
-// The legal moves of the side to move.
-inline std::vector<uint32_t> LegalMoves(typePOS *POSITION)
-{
-  typeMoveList list[MOVE_LIST_SIZE];
-  typeMoveList *end = perft::AllMoves(POSITION, list);
-  std::vector<uint32_t> moves;
-  for (typeMoveList *m = list; m < end; m++)
-  {
-    const uint32_t move = MOVE_CODE(m->move);
-    Make(POSITION, move);
-    Mobility(POSITION);
-    if (!perft::MoverInCheck(POSITION))
-      moves.push_back(move);
-    Undo(POSITION, move);
-  }
-  return moves;
-}
 
 inline uint64_t ChildKey(typePOS *POSITION, uint32_t move)
 {

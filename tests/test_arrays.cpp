@@ -7,20 +7,18 @@
 #include <sstream>
 #include <string>
 
+#include "board_text.h"
 #include "fixtures.h"
 
 namespace
 {
-// "e4" -> 28
-int Sq(const std::string &name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 // "d7 e7 f7" -> the set of these squares
 uint64 Set(const std::string &names)
 {
   std::istringstream in(names);
   uint64 b = 0;
   for (std::string n; in >> n;)
-    b |= 1ULL << Sq(n);
+    b |= 1ULL << Square(n);
   return b;
 }
 
@@ -232,7 +230,7 @@ TEST_F(Arrays, PieceAttacks)
       {AttPb, "e4", "d5 f5"},       {AttPb, "h3", "g4"},  {AttPb, "c8", ""},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(c.table[Sq(c.sq)], Set(c.expected)) << c.sq;
+    EXPECT_EQ(c.table[Square(c.sq)], Set(c.expected)) << c.sq;
 
   SetOccupancy(0);
   for (int s = 0; s < 64; s++)
@@ -253,8 +251,8 @@ TEST_F(Arrays, LineKinds)
   };
   for (const Case &c : cases)
   {
-    EXPECT_EQ(LINE[Sq(c.a)][Sq(c.b)], c.kind) << c.a << c.b;
-    EXPECT_EQ(LINE[Sq(c.b)][Sq(c.a)], c.kind) << c.b << c.a;
+    EXPECT_EQ(LINE[Square(c.a)][Square(c.b)], c.kind) << c.a << c.b;
+    EXPECT_EQ(LINE[Square(c.b)][Square(c.a)], c.kind) << c.b << c.a;
   }
 }
 
@@ -277,7 +275,7 @@ TEST_F(Arrays, InterposeAndEvade)
       {EVADE, "e4", "h4", "d3 e3 f3 d5 e5 f5"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(c.table[Sq(c.k)][Sq(c.c)], Set(c.expected)) << c.k << " " << c.c;
+    EXPECT_EQ(c.table[Square(c.k)][Square(c.c)], Set(c.expected)) << c.k << " " << c.c;
 }
 
 // ---- pawn-structure tables
@@ -331,7 +329,7 @@ TEST_F(Arrays, Quadrant)
       {QuadrantBKwtm, "c8", ~Set("c8"), "BKwtm c8"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(c.table[Sq(c.sq)], c.expected) << c.name;
+    EXPECT_EQ(c.table[Square(c.sq)], c.expected) << c.name;
 
   for (int s = 0; s < 64; s++)
   {
@@ -352,7 +350,7 @@ TEST_F(Arrays, Shepherd)
       {"e8", "d7 e7 f7 d8 e8 f8"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ShepherdWK[Sq(c.sq)], Set(c.expected)) << c.sq;
+    EXPECT_EQ(ShepherdWK[Square(c.sq)], Set(c.expected)) << c.sq;
   for (int s = 0; s < 64; s++)
     EXPECT_EQ(ShepherdBK[s ^ 56], Mirror(ShepherdWK[s])) << s;
 }

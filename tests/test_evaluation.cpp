@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "board_text.h"
 #include "eval_maps.h"
 #include "fen_flip.h"
 #include "fixtures.h"
@@ -18,7 +19,6 @@ typeDYNAMIC PLIES[MAX_PLY_STACK];
 
 typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
 
-int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 uint32 Code(const char *text) { return (uint32)((Square(text) << 6) | Square(text + 2)); }
 
 void FullEval() { Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "board_text.h"
 #include "fen_flip.h"
 #include "fixtures.h"
 #include "search_root.h"
@@ -15,7 +16,6 @@ namespace
 typePOS POS;
 typeDYNAMIC PLIES[MAX_PLY_STACK];
 
-int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 // "e1d2" as a move code; mirrored puts it on the other side of the board
 uint32 Code(const char *text, bool mirrored)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "board_text.h"
 #include "frask_boards.h"
 #include "frask_files.h"
 
@@ -277,8 +278,6 @@ void RegisterAll(const TempTree &tree, const std::vector<std::string> &names)
       EXPECT_EQ(FraskTotal_registro(name.c_str(), tree.root.c_str()), 1) << name;
   });
 }
-
-int Square(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 }  // namespace
 
 TEST(FraskIndex, KingPairNumbering)
@@ -568,9 +567,9 @@ const NumberCase CASES[] = {
 // The database and position number that the index computation gives.
 bool NumberOf(const NumberCase &c, int *tb, uint64 *number)
 {
-  std::vector<PlacedMan> men = {{'K', SquareOf(c.wK)}, {'k', SquareOf(c.bK)}};
+  std::vector<PlacedMan> men = {{'K', Square(c.wK)}, {'k', Square(c.bK)}};
   for (const auto &[letter, square] : c.men)
-    men.push_back({letter, SquareOf(square)});
+    men.push_back({letter, Square(square)});
   ReadInto(&NUMBERED, NUMBERED_PLIES, FenOf(men, c.wtm));
   type_PiSq list = {};
   list.Blocked = BlockedCandidates(&NUMBERED);

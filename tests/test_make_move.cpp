@@ -2,24 +2,20 @@
 // castling, en passant, promotions, node counting and exact take-back.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "board_text.h"
+#include "fen_flip.h"
 #include "fixtures.h"
 #include "material_value_steps.h"
+#include "perft.h"
 
 namespace
 {
 typePOS POS;
 typeDYNAMIC PLY[MAX_PLY_STACK];
-
-int CodeOf(char c, int s) { return PieceCodeOf(c, s); }
-
-int SquareOf(const char *t) { return (t[0] - 'a') + 8 * (t[1] - '1'); }
 
 // ---- reference: everything the per-ply record should hold, from the board
 
@@ -171,7 +167,7 @@ void Load(const char *fen)
     else
     {
       const int s = 8 * rank + file++;
-      const int p = CodeOf(*c, s);
+      const int p = PieceCodeOf(*c, s);
       POS.sq[s] = (uint8)p;
       POS.bitboard[p] |= 1ULL << s;
       POS.bitboard[p & 8] |= 1ULL << s;
@@ -188,7 +184,7 @@ void Load(const char *fen)
   for (c += 3; *c && *c != ' '; c++)
     D->oo |= *c == 'K' ? ooK : *c == 'Q' ? ooQ : *c == 'k' ? ook : *c == 'q' ? ooq : 0;
   c++;
-  D->ep = *c == '-' ? 0 : (uint8)SquareOf(c);
+  D->ep = *c == '-' ? 0 : (uint8)Square(c);
   while (*c && *c != ' ')
     c++;
   D->reversible = *c ? (uint8)std::atoi(c) : 0;
@@ -205,7 +201,7 @@ void Load(const char *fen)
 // the en-passant square takes en passant, a fifth letter promotes.
 uint32 Code(const char *t)
 {
-  const int fr = SquareOf(t), to = SquareOf(t + 2);
+  const int fr = Square(t), to = Square(t + 2);
   uint32 m = fr << 6 | to;
   const int pi = POS.sq[fr];
   if ((pi == wEnumK || pi == bEnumK) && (fr - to == 2 || to - fr == 2))
@@ -507,40 +503,6 @@ TEST_F(MakeMove, HalfmoveClockAndHistory)
 // ---- the move tree: every make agrees with a fresh computation from the
 // board, every take-back restores the position exactly
 
-// The same position with colours exchanged and the ranks reflected.
-std::string Mirror(const char *fen)
-{
-  std::string rest(std::strchr(fen, ' ') + 1), out, ranks[8];
-  int r = 0;
-  for (const char *c = fen; *c != ' '; c++)
-  {
-    if (*c == '/')
-      r++;
-    else
-      ranks[r] += std::isalpha((unsigned char)*c) ? (char)(*c ^ 0x20) : *c;
-  }
-  for (int i = 7; i >= 0; i--)
-    out += ranks[i] + (i ? "/" : "");
-  out += rest[0] == 'w' ? " b " : " w ";
-  size_t i = 2;
-  std::string castle;
-  for (; rest[i] != ' '; i++)
-    castle += rest[i] == '-' ? '-' : (char)(rest[i] ^ 0x20);
-  out += castle + " ";
-  i++;
-  if (rest[i] == '-')
-    out += '-';
-  else
-    out += std::string(1, rest[i]) + (char)('1' + '8' - rest[i + 1]);
-  return out;
-}
-
-bool MoverKingAttacked()
-{
-  // called after a make: the side that moved is the one not to move
-  return POS.wtm ? (POS.bitboard[bEnumK] & POS.DYN->wAtt) != 0 : (POS.bitboard[wEnumK] & POS.DYN->bAtt) != 0;
-}
-
 int CastleRightsOf(int s)
 {
   return (s == E1 ? KQ : 0) | (s == H1 ? ooK : 0) | (s == A1 ? ooQ : 0) | (s == E8 ? kq : 0) |
@@ -580,13 +542,8 @@ int CastleRightsOf(int s)
 std::string Path(const uint32 *line, int n)
 {
   std::string s;
-  char text[8];
   for (int i = 0; i < n; i++)
-  {
-    const int fr = FROM(line[i]), to = TO(line[i]);
-    std::snprintf(text, sizeof text, "%c%c%c%c ", 'a' + FILE(fr), '1' + RANK(fr), 'a' + FILE(to), '1' + RANK(to));
-    s += text;
-  }
+    s += perft::Text(line[i]) + " ";
   return s;
 }
 
@@ -595,12 +552,7 @@ std::string Path(const uint32 *line, int n)
 uint64 Walk(int depth, uint32 *line, int ply)
 {
   typeMoveList list[MOVE_LIST_SIZE];
-  typeMoveList *end;
-  const bool in_check = POS.wtm ? (POS.bitboard[wEnumK] & POS.DYN->bAtt) : (POS.bitboard[bEnumK] & POS.DYN->wAtt);
-  if (in_check)
-    end = EvasionMoves(&POS, list, ~0ULL);
-  else
-    end = OrdinaryMoves(&POS, CaptureMoves(&POS, list, POS.OccupiedBW));
+  typeMoveList *end = perft::AllMoves(&POS, list);
 
   const Snapshot before = Snapshot::Take();
   const typeDYNAMIC parent = *POS.DYN;
@@ -633,7 +585,7 @@ uint64 Walk(int depth, uint32 *line, int ply)
       return 0;
     }
     Mobility(&POS);
-    if (!MoverKingAttacked())
+    if (!perft::MoverInCheck(&POS))
       leaves += depth > 1 ? Walk(depth - 1, line, ply + 1) : 1;
     if (white)
       UndoWhite(&POS, m);
@@ -670,7 +622,7 @@ TEST_F(MakeMove, TreeWalkKeepsRecordAndBoardExact)
   };
   uint32 line[16];
   for (auto &c : cases)
-    for (const std::string &fen : {std::string(c.fen), Mirror(c.fen)})
+    for (const std::string &fen : {std::string(c.fen), FlipFEN(c.fen)})
     {
       SCOPED_TRACE(fen);
       Load(fen.c_str());

@@ -556,7 +556,7 @@ TEST_P(PerftCounts, AgreeForBothColours)
 {
   const PerftCase &c = GetParam();
   EXPECT_EQ(perft::Perft(c.fen, c.depth), c.nodes) << c.fen;
-  const std::string mirrored = perft::MirrorFEN(c.fen);
+  const std::string mirrored = FlipFEN(c.fen);
   EXPECT_EQ(perft::Perft(mirrored, c.depth), c.nodes) << mirrored;
 }
 
@@ -565,11 +565,11 @@ INSTANTIATE_TEST_SUITE_P(Perft, PerftCounts, ::testing::ValuesIn(PERFT_CASES),
                            return std::string(info.param.name);
                          });
 
-TEST(PerftHelper, MirrorFEN)
+TEST(FenFlip, ExchangesColoursRanksRightsAndEnPassant)
 {
-  EXPECT_EQ(perft::MirrorFEN("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
+  EXPECT_EQ(FlipFEN("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
             "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1");
-  EXPECT_EQ(perft::MirrorFEN("4k3/8/8/3pP3/8/8/8/4K3 w Kq d6 3 9"),
+  EXPECT_EQ(FlipFEN("4k3/8/8/3pP3/8/8/8/4K3 w Kq d6 3 9"),
             "4k3/8/8/8/3Pp3/8/8/4K3 b Qk d3 3 9");
 }
 }  // namespace

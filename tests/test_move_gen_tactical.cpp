@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fen_flip.h"
 #include "perft.h"
 
 namespace
 {
 using perft::Code;
 using perft::FromFEN;
-using perft::MirrorFEN;
 using perft::Text;
 
 std::vector<std::string> Texts(typeMoveList *list, typeMoveList *end)
@@ -53,11 +53,6 @@ std::vector<std::string> CheckTexts(const std::string &fen, MaskKind kind)
   typePOS *POSITION = FromFEN(fen);
   typeMoveList list[MOVE_LIST_SIZE];
   return Texts(list, QuietChecks(POSITION, list, MaskOf(POSITION, kind)));
-}
-
-bool SideToMoveInCheck(const typePOS *POSITION)
-{
-  return (POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) != 0;
 }
 
 // ---- quiet checks
@@ -130,7 +125,7 @@ TEST(QuietChecks, ListsInOrderForBothColours)
   for (const Case &c : cases)
   {
     EXPECT_EQ(CheckTexts(c.fen, c.mask), c.white) << c.what;
-    EXPECT_EQ(CheckTexts(MirrorFEN(c.fen), c.mask), c.black) << c.what << " (Black)";
+    EXPECT_EQ(CheckTexts(FlipFEN(c.fen), c.mask), c.black) << c.what << " (Black)";
   }
 }
 
@@ -184,10 +179,10 @@ TEST(QuietChecks, EveryEntryGivesCheck)
   };
   int positions = 0, entries = 0;
   for (const char *white : fens)
-    for (const std::string &fen : {std::string(white), MirrorFEN(white)})
+    for (const std::string &fen : {std::string(white), FlipFEN(white)})
     {
       typePOS *POSITION = FromFEN(fen);
-      if (SideToMoveInCheck(POSITION))
+      if (InCheck(POSITION))
         continue;  // the generator is for a side not in check
       positions++;
       for (MaskKind kind : {ENEMY_MEN, NO_MASK})
@@ -206,7 +201,7 @@ TEST(QuietChecks, EveryEntryGivesCheck)
           }
           Make(POSITION, move);
           Mobility(POSITION);
-          EXPECT_TRUE(SideToMoveInCheck(POSITION)) << fen << " " << Text(move) << " gives no check";
+          EXPECT_TRUE(InCheck(POSITION)) << fen << " " << Text(move) << " gives no check";
           Undo(POSITION, move);
           entries++;
         }
@@ -284,7 +279,7 @@ TEST(PositionalMoves, ThresholdAndOrder)
   SetGain(0, bEnumP, "c7c6", 9);
   EXPECT_EQ(Gains(FromFEN(start), 30),
             (GainList{{"d2d4", 50}, {"e2e4", 30}, {"a2a3", 30}, {"g1f3", 30}}));
-  EXPECT_EQ(Gains(FromFEN(MirrorFEN(start)), 10),
+  EXPECT_EQ(Gains(FromFEN(FlipFEN(start)), 10),
             (GainList{{"g8f6", 40}, {"e7e5", 40}, {"d7d6", 10}}));
 
   // the calling thread's own slice of the table

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fen_flip.h"
 #include "perft.h"
 
 namespace
 {
 using perft::Code;
 using perft::FromFEN;
-using perft::MirrorFEN;
 using perft::Text;
 
 // One move handed out: the whole entry and the phase the picker was left in.
@@ -119,7 +119,7 @@ TEST(Picker, FullSequenceForBothColours)
                                           "d8d6:3", "h4h5:4"};
   for (int colour = 0; colour < 2; colour++)
   {
-    typePOS *POSITION = FromFEN(colour ? MirrorFEN(CAPTURES_FEN) : std::string(CAPTURES_FEN));
+    typePOS *POSITION = FromFEN(colour ? FlipFEN(CAPTURES_FEN) : std::string(CAPTURES_FEN));
     const std::vector<std::string> &head = colour ? black : white;
     POSITION->DYN->killer1 = (uint16_t)Code(head[4].c_str());
     POSITION->DYN->killer2 = (uint16_t)Code(head[5].c_str());
@@ -173,7 +173,7 @@ TEST(Picker, BlackMirrorsWhite)
   Start(&N, TRANS, Code("a1b1"), Enemies(POSITION));
   std::vector<Pick> white = Drain(POSITION, &N);
 
-  POSITION = FromFEN(MirrorFEN(CAPTURES_FEN));
+  POSITION = FromFEN(FlipFEN(CAPTURES_FEN));
   POSITION->DYN->killer1 = (uint16_t)Code("d8d7");
   Start(&N, TRANS, Code("a8b8"), Enemies(POSITION));
   std::vector<Pick> black = Drain(POSITION, &N);
@@ -287,7 +287,7 @@ TEST(Picker, TacticalSequence)
   };
   for (const Case &c : cases)
   {
-    typePOS *POSITION = FromFEN(c.black ? MirrorFEN(TACTICAL_FEN) : std::string(TACTICAL_FEN));
+    typePOS *POSITION = FromFEN(c.black ? FlipFEN(TACTICAL_FEN) : std::string(TACTICAL_FEN));
     typeNEXT N;
     const uint64_t rooks = POSITION->bitboard[c.black ? wEnumR : bEnumR];
     Start(&N, TRANS2, *c.trans ? Code(c.trans) : 0, rooks);
@@ -329,7 +329,7 @@ TEST(Picker, CheckAndGainSequence)
   };
   for (const Case &c : cases)
   {
-    typePOS *POSITION = FromFEN(c.black ? MirrorFEN(TACTICAL_FEN) : std::string(TACTICAL_FEN));
+    typePOS *POSITION = FromFEN(c.black ? FlipFEN(TACTICAL_FEN) : std::string(TACTICAL_FEN));
     typeNEXT N;
     Start(&N, TRANS3, 0, Enemies(POSITION));
     N.mask = 10;

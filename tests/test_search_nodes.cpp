@@ -19,14 +19,9 @@ namespace
 using perft::Code;
 using perft::Text;
 
-bool SideInCheck(typePOS *POSITION)
-{
-  return (POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck) != 0;
-}
-
 int PV(typePOS *POSITION, int ALPHA, int BETA, int depth)
 {
-  const int check = SideInCheck(POSITION);
+  const int check = InCheck(POSITION);
   return POSITION->wtm ? PVNodeWhite(POSITION, ALPHA, BETA, depth, check)
                        : PVNodeBlack(POSITION, ALPHA, BETA, depth, check);
 }
@@ -203,7 +198,7 @@ TEST(SearchNodes, MateComesBeforeTheFiftyMoveRule)
     EXPECT_EQ(POSITION->nodes, nodes);
     EXPECT_EQ(POSITION->StackHeight, height);
     EXPECT_EQ(HandBack(POSITION), 0x1234);
-    if (!c.draw && SideInCheck(POSITION))
+    if (!c.draw && InCheck(POSITION))
     {
       const int mated = -VALUE_MATE;
       EXPECT_EQ(PV(POSITION, -VALUE_MATE, VALUE_MATE, 6), mated);

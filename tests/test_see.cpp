@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board_text.h"
 #include "fen_flip.h"
 #include "fixtures.h"
 
@@ -14,8 +15,6 @@ typePOS POS;
 typeDYNAMIC PLIES[MAX_PLY_STACK];
 
 typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
-
-int Square(const char *s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 // "e3d5" as a move code; mirrored puts it on the other side of the board
 uint32 Code(const char *text, bool mirrored)

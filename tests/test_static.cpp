@@ -4,13 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "board_text.h"
 #include "fixtures.h"
 
 namespace
 {
-// "e4" -> 28
-int Sq(const std::string &name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 struct Example
 {
   int code;
@@ -90,7 +88,7 @@ TEST_F(Static, PartExamples)
   };
   for (const Example &c : cases)
   {
-    const int v = PieceSquareValue[c.code][Sq(c.square)];
+    const int v = PieceSquareValue[c.code][Square(c.square)];
     EXPECT_EQ(v, ScorePair(c.open, c.end)) << "code " << c.code << " on " << c.square;
   }
 }
