@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "board_text.h"
 #include "fen_flip.h"
 #include "fixtures.h"
 
@@ -134,7 +135,7 @@ std::string FenOf(std::initializer_list<std::pair<const char *, char>> men)
 {
   char board[64] = {};
   for (const auto &m : men)
-    board[(m.first[0] - 'a') + 8 * (m.first[1] - '1')] = m.second;
+    board[Square(m.first)] = m.second;
   std::string fen;
   for (int r = 7; r >= 0; r--)
   {
