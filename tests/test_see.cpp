@@ -86,6 +86,10 @@ const Case CASES[] = {
     // RxP RxR RxR RxR: the second enemy rook behind the first one wins
     {"an enemy rook's recapture brings in the rook behind it",
      "3r3k/3r4/8/R2p4/8/8/8/3R3K w - - 0 1", "a5d5", 0},
+    // RxN BxR QxB QxQ RxQ: the mover's rook behind its recapturing queen
+    // ends the exchange 150 up; without it the mover stops 175 down
+    {"the mover's queen's recapture brings in the rook behind it",
+     "3q3k/8/2b5/R2n4/8/3Q4/8/3R2K1 w - - 0 1", "a5d5", 1},
 };
 }  // namespace
 
