@@ -423,6 +423,17 @@ TEST(GenQuiet, CheckMarkerAndBishopKeys)
   EXPECT_TRUE(marked("g5g4"));
   EXPECT_FALSE(marked("e8e7"));
 
+  // a pawn's double push checks where its single push does not, for both
+  // colours and both board edges
+  for (const FenTwin &twin : FourTwins("8/8/8/4k3/8/8/3P4/4K3 w - - 0 1"))
+  {
+    SCOPED_TRACE(twin.fen);
+    list = Quiet(FromFEN(twin.fen));
+    const std::string from = TwinSquare("d2", twin);
+    EXPECT_TRUE(marked((from + TwinSquare("d4", twin)).c_str()));
+    EXPECT_FALSE(marked((from + TwinSquare("d3", twin)).c_str()));
+  }
+
   // a bishop is keyed by the colour of its square
   HISTORY[0][wEnumBD][D2] = 0x1234;
   HISTORY[0][wEnumBL][E2] = 0x0777;
