@@ -115,6 +115,8 @@ TEST(QuietChecks, ListsInOrderForBothColours)
        "8/8/6k1/8/5P2/8/8/K4R2 w - - 0 1", ENEMY_MEN, {"f1g1", "f4f5"}, {"f8g8", "f5f4"}},
       {"a knight guarding the square supports the push",
        "8/8/6k1/8/3N1P2/8/8/K7 w - - 0 1", ENEMY_MEN, {"f4f5"}, {"f5f4"}},
+      {"a man on the checking square leaves the supported pawn no push",
+       "8/8/6k1/5n2/5P2/8/8/K4R2 w - - 0 1", ENEMY_MEN, {"f1g1"}, {"f8g8"}},
       {"king on the fifth rank: the double push checks",
        "8/8/8/6k1/8/8/5P2/K4R2 w - - 0 1", ENEMY_MEN, {"f1g1", "f2f4"}, {"f8g8", "f7f5"}},
       {"king on the fifth rank: a man on the square passed stops the double push",

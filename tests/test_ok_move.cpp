@@ -38,6 +38,8 @@ const Case CASES[] = {
     {"4k3/8/3n4/4P3/8/8/8/4K3 w - - 0 1", "e5d6", 0, 1, "capture"},
     {"4k3/8/3n4/4P3/8/8/8/4K3 w - - 0 1", "e5d6", FlagEP, 0, "en passant without its square"},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", FlagEP, 1, "en passant"},
+    {"4k3/8/8/2pPp3/8/8/8/4K3 w - e6 0 1", "d5c6", FlagEP, 0, "en passant onto another square than the open one"},
+    {"4k3/8/8/8/2PpP3/8/8/4K3 b - e3 0 1", "d4c3", FlagEP, 0, "Black en passant onto another square than the open one"},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, 0, "capture onto the empty square"},
     {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", FlagEP, 1, "Black en passant"},
     // promotions
