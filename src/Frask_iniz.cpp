@@ -47,16 +47,18 @@ bool TakeSlot(unsigned char c, int *letters, bool *emptied)
   return true;
 }
 
-bool FileFormSpellsMaterial(const unsigned char *name)
+// Piece letters (of LETTERS) and "0" in slots, and besides them exactly
+// KINGS king letters: the file form has two, the internal form none.
+bool SlotsSpellMaterial(const unsigned char *name, const char *letters, int kings)
 {
-  int kings = 0, letters = 0;
+  int seen_kings = 0, taken = 0;
   bool emptied = false;
   for (; *name; name++)
-    if (*name == 'K' || *name == 'k')
-      kings++;
-    else if (!(IsOneOf(*name, FILE_FORM_LETTERS) || *name == '0') || !TakeSlot(*name, &letters, &emptied))
+    if (kings && (*name == 'K' || *name == 'k'))
+      seen_kings++;
+    else if (!(IsOneOf(*name, letters) || *name == '0') || !TakeSlot(*name, &taken, &emptied))
       return false;
-  return kings == 2;
+  return seen_kings == kings;
 }
 
 bool ColourMarkedSpellsMaterial(const unsigned char *name)
@@ -70,18 +72,9 @@ bool ColourMarkedSpellsMaterial(const unsigned char *name)
   return true;
 }
 
-bool InternalFormSpellsMaterial(const unsigned char *name)
-{
-  int letters = 0;
-  bool emptied = false;
-  for (; *name; name++)
-    if (!(IsOneOf(*name, MATERIAL_LETTERS) || *name == '0') || !TakeSlot(*name, &letters, &emptied))
-      return false;
-  return true;
-}
-
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
 const uint8 INDEX_SIGNATURE[4] = {0xCA, 0x7F, 0x0B, 0xAA};
 
 // the men of a name for the mirror test: White, Black and blocked pairs
@@ -301,8 +294,8 @@ bool FraskNameSpellsMaterial(const char *name, bool colour_marked)
 {
   const unsigned char *bytes = (const unsigned char *)name;
   if (bytes[0] != 'K' && bytes[0] != 'k')
-    return InternalFormSpellsMaterial(bytes);
-  return colour_marked ? ColourMarkedSpellsMaterial(bytes) : FileFormSpellsMaterial(bytes);
+    return SlotsSpellMaterial(bytes, MATERIAL_LETTERS, 0);
+  return colour_marked ? ColourMarkedSpellsMaterial(bytes) : SlotsSpellMaterial(bytes, FILE_FORM_LETTERS, 2);
 }
 
 bool FraskMaterialName(const char *name)
@@ -350,7 +343,7 @@ void un_windows(char *NOME)
   else
   {
     // 2. the White letters move one place left, in upper case (only letters
-  // change case: "0" stays an empty slot)
+    // change case: "0" stays an empty slot)
     for (size_t from = 1; NOME[from] && NOME[from] != 'K' && NOME[from] != 'k'; from++)
       NOME[w++] = IsAsciiLower(NOME[from]) ? (char)(NOME[from] - 32) : NOME[from];
     black = w + 2;

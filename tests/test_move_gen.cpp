@@ -389,50 +389,36 @@ TEST(GenQuiet, CheckMarkerAndBishopKeys)
   EXPECT_FALSE(marked("c6g6"));  // a bishop's check square, not a rook's
   EXPECT_FALSE(marked("e1e2"));
 
-  // a queen checks along both kinds of line: from d7, a4 and h5 on a
-  // diagonal, from d8 and e2 on a rank or file; the same in the colour-flipped
-  // and the a-h mirrored board
-  for (const FenTwin &twin : FourTwins("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"))
+  // Checks from one man, for both colours and both board edges (the four
+  // twins of each position): a queen along both kinds of line, from d7, a4
+  // and h5 on a diagonal and from d8 and e2 on a rank or file; a bishop from
+  // a4 and g6; a pawn's double push, where its single push does not check.
+  const struct
   {
-    SCOPED_TRACE(twin.fen);
-    list = Quiet(FromFEN(twin.fen));
-    auto queen = [&](const char *text) {
-      return marked((TwinSquare(std::string(text, 2), twin) + TwinSquare(text + 2, twin)).c_str());
-    };
-    for (const char *text : {"d1d7", "d1a4", "d1h5", "d1d8", "d1e2"})
-      EXPECT_TRUE(queen(text)) << text;
-    for (const char *text : {"d1d2", "d1c2", "d1f3", "d1a1"})
-      EXPECT_FALSE(queen(text)) << text;
-  }
-
-  // a bishop's checks from a4 and g6, for both colours and both board edges
-  for (const FenTwin &twin : FourTwins("4k3/8/8/8/8/8/2B5/4K3 w - - 0 1"))
-  {
-    SCOPED_TRACE(twin.fen);
-    list = Quiet(FromFEN(twin.fen));
-    const std::string from = TwinSquare("c2", twin);
-    EXPECT_TRUE(marked((from + TwinSquare("a4", twin)).c_str()));
-    EXPECT_TRUE(marked((from + TwinSquare("g6", twin)).c_str()));
-    EXPECT_FALSE(marked((from + TwinSquare("b3", twin)).c_str()));
-    EXPECT_FALSE(marked((from + TwinSquare("d3", twin)).c_str()));
-  }
+    const char *fen, *from;
+    std::vector<const char *> checks, quiet;
+  } checkers[] = {
+      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1", {"d7", "a4", "h5", "d8", "e2"}, {"d2", "c2", "f3", "a1"}},
+      {"4k3/8/8/8/8/8/2B5/4K3 w - - 0 1", "c2", {"a4", "g6"}, {"b3", "d3"}},
+      {"8/8/8/4k3/8/8/3P4/4K3 w - - 0 1", "d2", {"d4"}, {"d3"}},
+  };
+  for (const auto &c : checkers)
+    for (const FenTwin &twin : FourTwins(c.fen))
+    {
+      SCOPED_TRACE(twin.fen);
+      list = Quiet(FromFEN(twin.fen));
+      const std::string from = TwinSquare(c.from, twin);
+      for (const char *to : c.checks)
+        EXPECT_TRUE(marked((from + TwinSquare(to, twin)).c_str())) << c.from << to;
+      for (const char *to : c.quiet)
+        EXPECT_FALSE(marked((from + TwinSquare(to, twin)).c_str())) << c.from << to;
+    }
 
   // a Black pawn checks downward
   list = Quiet(FromFEN("4k3/8/8/4p1p1/8/5K2/8/8 b - - 0 1"));
   EXPECT_TRUE(marked("e5e4"));
   EXPECT_TRUE(marked("g5g4"));
   EXPECT_FALSE(marked("e8e7"));
-
-  // a pawn's double push checks where its single push does not, for both
-  // colours and both board edges
-  for (const FenTwin &twin : FourTwins("8/8/8/4k3/8/8/3P4/4K3 w - - 0 1"))
-  {
-    SCOPED_TRACE(twin.fen);
-    list = Quiet(FromFEN(twin.fen));
-    const std::string from = TwinSquare("d2", twin);
-    EXPECT_TRUE(marked((from + TwinSquare("d4", twin)).c_str()));
-    EXPECT_FALSE(marked((from + TwinSquare("d3", twin)).c_str()));
-  }
 
   // a bishop is keyed by the colour of its square
   HISTORY[0][wEnumBD][D2] = 0x1234;
