@@ -4,6 +4,7 @@
 // result lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -689,4 +690,61 @@ TEST(Benchmark, PositionLinesAndTotals)
                 run.code == "built for this processor")
         << run.code;
   }
+}
+
+// VerifyNullMove reaches the search: with the verification off the same
+// search from a fresh game visits other nodes, and on again it repeats the
+// search of the start value node for node.
+TEST_F(OptionSearch, VerifyNullMoveChangesTheSearch)
+{
+  auto nodes = [](const char *setting) {
+    Send(std::string("setoption name VerifyNullMove value ") + setting);
+    Send("ucinewgame");
+    Send(std::string("position fen ") + BENCHMARK_POS[4]);
+    Send("go depth 8");
+    return (uint64_t)ROOT_POSIZIONE0->nodes.load();
+  };
+  const uint64_t on = nodes("true");
+  EXPECT_NE(nodes("false"), on);
+  EXPECT_EQ(nodes("true"), on);
+  EXPECT_EQ(VERIFY_NULL, 1);
+}
+
+// A whole search shorter than the delay says nothing but its answer: no
+// principal-variation line, no "info depth" line, not even the final line;
+// without the delay it says all of them.
+TEST_F(OptionSearch, OutputDelayKeepsAShortSearchQuiet)
+{
+  auto lines = [](const char *delay) {
+    Send(std::string("setoption name OutputDelay value ") + delay);
+    Send("ucinewgame");
+    Send(std::string("position fen ") + BENCHMARK_POS[4]);
+    const std::string out = Captured([] { Send("go depth 8"); });
+    std::vector<std::string> kinds;
+    size_t at = 0;
+    while (at < out.size())
+    {
+      size_t nl = out.find('\n', at);
+      if (nl == std::string::npos)
+        nl = out.size();
+      const std::string l = out.substr(at, nl - at);
+      at = nl + 1;
+      if (l.rfind("Optional ", 0) == 0)
+        continue;
+      // the kind of line: its first two words
+      const size_t second = l.find(' ', l.find(' ') + 1);
+      kinds.push_back(l.substr(0, second));
+    }
+    return kinds;
+  };
+  // 60 s: the search of a few milliseconds ends long before
+  std::vector<std::string> quiet = lines("60000");
+  ASSERT_EQ(quiet.size(), 1u);
+  EXPECT_EQ(quiet[0].rfind("bestmove ", 0), 0u) << quiet[0];
+
+  std::vector<std::string> told = lines("0");
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().rfind("bestmove ", 0), 0u) << told.back();
+  for (const char *kind : {"info depth", "info multipv"})
+    EXPECT_NE(std::find(told.begin(), told.end(), kind), told.end()) << kind;
 }
