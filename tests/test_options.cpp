@@ -748,3 +748,25 @@ TEST_F(OptionSearch, OutputDelayKeepsAShortSearchQuiet)
   for (const char *kind : {"info depth", "info multipv"})
     EXPECT_NE(std::find(told.begin(), told.end(), kind), told.end()) << kind;
 }
+
+// The bare command searches each position under "go movetime 1000": an
+// analysis with a hard limit of one second and no depth limit. A "stop"
+// waiting on the input ends each search at its first look at the input, so
+// the sixteen searches end at once and the last one's limits are still set.
+TEST_F(OptionSearch, BareBenchmarkSearchesForOneSecondEach)
+{
+  std::string stops;
+  for (int i = 0; i < 16; i++)
+    stops += "stop\n";
+  ASSERT_EQ(write(empty_input[1], stops.data(), stops.size()), (ssize_t)stops.size());
+  const std::string out = Captured([] { Send("benchmark"); });
+  int positions = 0;
+  for (size_t at = out.find("\nPosition "); at != std::string::npos; at = out.find("\nPosition ", at + 1))
+    positions++;
+  EXPECT_EQ(positions, 16);
+  EXPECT_EQ(ABSOLUTE_TIME, 1000000);
+  EXPECT_EQ(DEPTH, 255);
+  EXPECT_EQ(ANALYSING, 1);
+  // the last position stays set up: Black to move
+  EXPECT_EQ(ROOT_POSIZIONE0->wtm, 0);
+}
