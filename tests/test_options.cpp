@@ -770,3 +770,48 @@ TEST_F(OptionSearch, BareBenchmarkSearchesForOneSecondEach)
   // the last position stays set up: Black to move
   EXPECT_EQ(ROOT_POSIZIONE0->wtm, 0);
 }
+
+// AllowInstantMoveFromHash, and Ponder, which also forbids it: a search in
+// play after one that stored an exact result for its root plays the stored
+// move at the stored depth without searching, unless an option forbids it;
+// then "go depth 2" searches its four half-plies. The only move is the
+// king's capture, for White and for Black.
+TEST_F(OptionSearch, InstantMoveFromTheTableFollowsTheOptions)
+{
+  struct Case
+  {
+    std::vector<std::string> options;
+    bool instant;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"AllowInstantMoveFromHash value false"}, false},
+      {{"AllowInstantMoveFromHash (ponder off only) value false", "AllowInstantMoveFromHash value true"}, true},
+      {{"Ponder value true"}, false},
+      {{"Ponder value true", "Ponder value false"}, true},
+  };
+  const std::string forced = "k7/8/8/8/8/8/1r6/K7 w - - 0 1";  // Kxb2
+  for (const Case &c : cases)
+    for (bool white : {true, false})
+    {
+      SCOPED_TRACE(::testing::Message() << (c.options.empty() ? "start values" : c.options.back())
+                                        << (white ? ", White" : ", Black"));
+      ALLOW_INSTANT_MOVE = 1;
+      UCI_PONDER = 0;
+      SendAll(c.options);
+      NewGame(ROOT_POSIZIONE0, 1);
+      ReadFEN(ROOT_POSIZIONE0, (white ? forced : FlipFEN(forced)).c_str());
+      const uint32_t capture = white ? (A1 << 6) | B2 : (A8 << 6) | B7;
+      HashExactNew(ROOT_POSIZIONE0->DYN->HASH, capture, 20, 100, FLAG_EXACT);
+      // as the previous search of the game left it: deep and not instant
+      PREVIOUS_DEPTH = 20;
+      PREVIOUS_FAST = 1;
+      char go[] = "go depth 2";
+      InitSearch(ROOT_POSIZIONE0, go);
+      ANALYSING = 0;  // without a clock the line means analysis; this is play
+      DriveSearch(ROOT_POSIZIONE0);
+      SUPPRESS_INPUT = 0;
+      EXPECT_EQ(ROOT_BEST_MOVE, capture);
+      EXPECT_EQ(ROOT_DEPTH, c.instant ? 20 : 4);
+    }
+}
