@@ -322,7 +322,7 @@ Budget BudgetOf(bool white, const std::string &go)
 
 // Ponder, BufferTime and AlternativeTimeUsage, set through the command
 // reader, change the budget of the side to move as their rules say; each row
-// for White and for Black, whose clock is the one given first.
+// for White and for Black, the row's clock being the mover's.
 TEST_F(Options, TimeOptionsChangeTheBudget)
 {
   struct Case
