@@ -246,6 +246,8 @@ TEST_F(TimeBudget, AlternativeManager)
       // absolute 0, raised to 10 ms
       {"go wtime 1000 btime 60000 winc 1000 movestogo 2", {10000, 1000000, 1000000, 250000, 750000}, 2000, false,
        nullptr, 0.0f},
+      // ... and without an increment D = 0, raised to 5 ms
+      {"go wtime 1000 btime 60000 movestogo 2", {10000, 5000, 5000, 1250, 3750}, 2000, false, nullptr, 0.0f},
 
       // sudden death, x = T' / 20; desired I + x T' / (50 x - 20 I),
       // absolute x T' / (5 x - 3 I) while I < x
@@ -266,6 +268,10 @@ TEST_F(TimeBudget, AlternativeManager)
       // T' / 5 = 4800000
       {"go wtime 24500 btime 30000", {4800000, 480000, 480000, 120000, 360000}, 0, false,
        "go wtime 64500 btime 30000"},
+      // a total below 10 s is 95 % of the clock: 7.6 s of 8 s; T' = 2.34 s,
+      // r = 2.34 / 7.6 = 0.30789 below a third: absolute T' / 5 x 3 r =
+      // 468000 x 0.92368 = 432284; desired T' / 50 = 46800
+      {"go wtime 2600 btime 30000", {432284, 46800, 46800, 11700, 35100}, 0, false, "go wtime 8000 btime 30000"},
       // T' = 8 s of 64 s: r = 0.125 below a sixth halves the absolute T' / 5
       {"go wtime 8500 btime 30000", {800000, 160000, 160000, 40000, 120000}, 0, false,
        "go wtime 64500 btime 30000"},
@@ -275,12 +281,39 @@ TEST_F(TimeBudget, AlternativeManager)
       {"go wtime 1500 btime 60000", {10000, 5000, 5000, 1250, 3750}, 1000},
       // T' = 0.72 s: absolute x = 36000, D = T' / 80 = 9000
       {"go wtime 800 btime 60000", {36000, 9000, 9000, 2250, 6750}},
-      // ... unless I > 0.5 s: absolute T' / 2, D = I + T' / 30 = 624000
-      {"go wtime 800 btime 60000 winc 600 binc 100", {360000, 624000, 624000, 156000, 468000}},
+      // ... unless I >= 0.5 s: absolute T' / 2, D = I + T' / 30 = 524000
+      {"go wtime 800 btime 60000 winc 500 binc 100", {360000, 524000, 524000, 131000, 393000}},
       // T' = 1.35 s: absolute T' / 10 = 135000, D = T' / 50 = 27000
       {"go wtime 1500 btime 60000", {135000, 27000, 27000, 6750, 20250}},
   };
   ExpectRows(rows, std::size(rows), true);
+}
+
+// Whatever the search before it left, a "go" line starts from its own limits.
+TEST_F(TimeBudget, EveryGoStartsAfresh)
+{
+  for (bool use_alternative : {false, true})
+    for (bool white : {true, false})
+    {
+      SCOPED_TRACE(::testing::Message() << Colour(white) << (use_alternative ? ", alternative manager" : ""));
+      USE_ALTERNATIVE_TIME = use_alternative;
+      Go("go infinite ponder depth 3 movetime 100 searchmoves e2e4", white);
+      STOP = 1;
+      NEW_PONDERHIT = 1;
+      INCREASED_DEPTH = 1;
+      LAST_MESSAGE = 5000000;
+      time_factor = 3.0f;
+      Go("go wtime 60000 btime 20000", white);
+      EXPECT_EQ(STOP, 0);
+      EXPECT_EQ(DEPTH, 255);
+      EXPECT_EQ(DO_INFINITE, 0);
+      EXPECT_EQ(DO_PONDER, 0);
+      EXPECT_EQ(NEW_PONDERHIT, 0);
+      EXPECT_EQ(DO_SEARCH_MOVES, 0);
+      EXPECT_EQ(INCREASED_DEPTH, 0);
+      EXPECT_EQ(LAST_MESSAGE, 0);
+      EXPECT_FLOAT_EQ(time_factor, 1.0f);
+    }
 }
 
 TEST_F(TimeBudget, AlternativeControlPeriod)
@@ -466,12 +499,11 @@ protected:
     }
     JUMP_IS_SET = 0;
     SUPPRESS_INPUT = 0;
-    output = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     return halted;
   }
 
   unsigned char alternative;
-  std::string output;
 };
 
 const char *Manager(bool use_alternative) { return use_alternative ? "alternative manager" : "default manager"; }
@@ -700,4 +732,82 @@ TEST_F(StopRule, StopTestRunsAtEvery4096thWhiteMoveOnThreadZero)
       EXPECT_EQ(POSITION->wtm, 1u);
       STOP = 0;
     }
+}
+
+// Searches run by the search driver under a "go" line's limits, some set
+// by hand afterwards: where the search ends shows where the stop test was
+// called and what it decided.
+TEST_F(StopRule, SearchesEndWhereTheLimitsSay)
+{
+  const std::string start = START_FEN;
+  const std::string forced = "k7/8/8/8/8/8/1r6/K7 w - - 0 1";  // one legal move, a1xb2
+  // a middle game whose first iterations make thousands of moves
+  const std::string busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  enum Override
+  {
+    None,
+    HardLimitPassed,  // the hard limit 0: passed at the first node check
+    SoftLimitsPassed, // every soft limit 0
+    AllPassed
+  };
+  struct
+  {
+    const std::string &fen;
+    const char *line;
+    Override limits;
+    float factor;
+    int depth, depth_alternative;  // half-plies of the last iteration
+    uint64_t node_check;           // 0: not checked
+  } rows[] = {
+      // the depth limit ends the search after the iteration of 2n half-plies
+      {start, "go depth 1 wtime 600000 btime 600000", None, 1.0f, 2, 2, 0},
+      {start, "go depth 3 wtime 600000 btime 600000", None, 1.0f, 6, 6, 0},
+      {start, "go depth 5 wtime 600000 btime 600000", None, 1.0f, 10, 10, 0},
+      // a passed hard limit stops the search inside its iteration, at the
+      // first node check: the 4096th White move of thread 0
+      {busy, "go wtime 600000 btime 600000", HardLimitPassed, 1.0f, -1, -1, 4096},
+      // passed soft limits act only at the end of an iteration of 16
+      // half-plies or more; the alternative manager, ahead of schedule,
+      // grants one more
+      {forced, "go wtime 600000 btime 600000", SoftLimitsPassed, 1.0f, 16, 16, 0},
+      {forced, "go wtime 600000 btime 600000", SoftLimitsPassed, 1.1f, 16, 18, 0},
+      // pondering and infinite searches run on past every time limit to
+      // their depth limit
+      {start, "go ponder wtime 600000 btime 600000 depth 4", AllPassed, 1.0f, 8, 8, 0},
+      {start, "go infinite wtime 600000 btime 600000 depth 4", AllPassed, 1.0f, 8, 8, 0},
+  };
+  typePOS *POSITION = ROOT_POSIZIONE0;
+  for (bool use_alternative : {false, true})
+    for (bool white : {true, false})
+      for (const auto &r : rows)
+      {
+        const std::string fen = white ? r.fen : FlipFEN(r.fen);
+        SCOPED_TRACE(::testing::Message() << Manager(use_alternative) << ": " << fen << ", " << r.line
+                                          << ", limits " << r.limits << ", factor " << r.factor);
+        USE_ALTERNATIVE_TIME = use_alternative;
+        NewGame(POSITION, 1);
+        ReadFEN(POSITION, fen.c_str());
+        static char line[256];
+        snprintf(line, sizeof line, "%s", r.line);
+        InitSearch(POSITION, line);
+        ASSERT_EQ(ANALYSING, 0);
+        if (r.limits & HardLimitPassed)
+          ABSOLUTE_TIME = 0;
+        if (r.limits & SoftLimitsPassed)
+          BATTLE_TIME = EASY_TIME = ORDINARY_TIME = 0;
+        time_factor = r.factor;
+        ::testing::internal::CaptureStdout();  // the alternative test's diagnostics
+        DriveSearch(POSITION);
+        ::testing::internal::GetCapturedStdout();
+        SUPPRESS_INPUT = 0;
+        EXPECT_EQ(STOP, 1);
+        const int depth = use_alternative ? r.depth_alternative : r.depth;
+        if (depth > 0)
+          EXPECT_EQ(ROOT_DEPTH, depth);
+        if (r.node_check)
+          EXPECT_EQ(NODE_CHECK, r.node_check) << "stopped after the iteration of " << ROOT_DEPTH;
+        EXPECT_NE(ROOT_BEST_MOVE, 0u);
+        EXPECT_EQ(POSITION->DYN, POSITION->DYN_ROOT + 1);
+        STOP = 0;
+      }
 }
