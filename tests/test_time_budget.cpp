@@ -796,6 +796,10 @@ TEST_F(StopRule, SearchesEndWhereTheLimitsSay)
         if (r.limits & SoftLimitsPassed)
           BATTLE_TIME = EASY_TIME = ORDINARY_TIME = 0;
         time_factor = r.factor;
+        // what a search long ago left: the driver starts its own clock and
+        // move count
+        START_CLOCK = GetClock() - 1000 * SECOND;
+        NODE_CHECK = 5000;
         ::testing::internal::CaptureStdout();  // the alternative test's diagnostics
         DriveSearch(POSITION);
         ::testing::internal::GetCapturedStdout();
