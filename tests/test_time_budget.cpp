@@ -766,6 +766,7 @@ TEST_F(StopRule, SearchesEndWhereTheLimitsSay)
       // a passed hard limit stops the search inside its iteration, at the
       // first node check: the 4096th White move of thread 0
       {busy, "go wtime 600000 btime 600000", HardLimitPassed, 1.0f, -1, -1, 4096},
+      {busy, "go movetime 1000", HardLimitPassed, 1.0f, -1, -1, 4096},  // analysis
       // passed soft limits act only at the end of an iteration of 16
       // half-plies or more; the alternative manager, ahead of schedule,
       // grants one more
@@ -790,7 +791,7 @@ TEST_F(StopRule, SearchesEndWhereTheLimitsSay)
         static char line[256];
         snprintf(line, sizeof line, "%s", r.line);
         InitSearch(POSITION, line);
-        ASSERT_EQ(ANALYSING, 0);
+        EXPECT_EQ(ANALYSING, strstr(r.line, "wtime") ? 0 : 1);  // no clock: analysis
         if (r.limits & HardLimitPassed)
           ABSOLUTE_TIME = 0;
         if (r.limits & SoftLimitsPassed)
