@@ -585,6 +585,39 @@ TEST_F(StopRule, HardSoftAndDepthLimitsOfBothManagers)
     }
 }
 
+// Outside a running search, or while input is held off (the driver's own
+// output), the stop test does nothing, whatever the clock; a halt there only
+// sets the flags.
+TEST_F(StopRule, NothingStopsWithoutARunningSearch)
+{
+  for (bool use_alternative : {false, true})
+  {
+    SCOPED_TRACE(Manager(use_alternative));
+    USE_ALTERNATIVE_TIME = use_alternative;
+    Limits(0, 1, 1.0f, 11 * SECOND);
+    JUMP_IS_SET = 0;
+    CheckDone(ROOT_POSIZIONE0, 1);
+    EXPECT_EQ(STOP, 0);
+    volatile bool halted = false;
+    JUMP_IS_SET = 1;
+    SUPPRESS_INPUT = 1;
+    if (setjmp(J) == 0)
+      CheckDone(ROOT_POSIZIONE0, 1);
+    else
+      halted = true;
+    EXPECT_FALSE(halted);
+    EXPECT_EQ(STOP, 0);
+    JUMP_IS_SET = 0;
+    SUPPRESS_INPUT = 0;
+  }
+  Limits(Pondering | Infinite, 255);
+  HaltSearch();
+  EXPECT_EQ(STOP, 1);
+  EXPECT_EQ(DO_PONDER, 0);
+  EXPECT_EQ(DO_INFINITE, 0);
+  EXPECT_EQ(SUPPRESS_INPUT, 1);
+}
+
 // One more iteration at most: the next soft limit that fires stops it.
 TEST_F(StopRule, AlternativeExtraIterationIsGrantedOnce)
 {
