@@ -633,7 +633,7 @@ TEST_F(MakeMove, TreeWalkKeepsRecordAndBoardExact)
     }
 }
 
-// ---- node counting and the cadence of the stop test
+// ---- node counting (the cadence of the stop test: test_time_budget.cpp)
 
 TEST(MakeNodeCount, UntimedMakeCountsNoNode)
 {
@@ -647,39 +647,6 @@ TEST(MakeNodeCount, UntimedMakeCountsNoNode)
   EXPECT_EQ(POS.nodes, 101u);
   MakeBlack(&POS, Code("e8e7"));
   EXPECT_EQ(POS.nodes, 102u);
-}
-
-// The stop test runs when a White move on thread 0 brings NODE_CHECK to a
-// multiple of 4096, so its cadence shows in the counter.
-TEST(MakeNodeCount, StopTestEvery4096thWhiteMoveOnThreadZero)
-{
-  Load("4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
-  const uint32 white = Code("e2e4");
-  NODE_CHECK = 0;
-  int landings = 0, at = 0;
-  for (int i = 1; i <= 4096; i++)
-  {
-    MakeWhite(&POS, white);
-    if ((NODE_CHECK & 4095) == 0)
-      landings++, at = i;
-    UndoWhite(&POS, white);
-  }
-  EXPECT_EQ(landings, 1);
-  EXPECT_EQ(at, 4096);
-
-  // Black moves and other threads leave the counter alone
-  Load("4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1");
-  NODE_CHECK = 77;
-  const uint64 counted = NODE_CHECK;
-  MakeBlack(&POS, Code("e7e5"));
-  EXPECT_EQ(NODE_CHECK, counted);
-  Load("4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
-  POS.cpu = 1;
-  MakeWhite(&POS, white);
-  UndoWhite(&POS, white);
-  Make(&POS, white);
-  EXPECT_EQ(NODE_CHECK, counted);
-  NODE_CHECK = 0;
 }
 
 TEST(MakeNodeCount, UntimedMakeNeverReachesTheStopTest)
