@@ -2,6 +2,8 @@
 // as a GUI would: lines to its standard input, lines from its standard output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -207,3 +209,19 @@ private:
   bool sent_ = false;
   std::string pending_;
 };
+
+// Sends the lines, then "isready", and returns what came before "readyok":
+// by then the engine has read the lines and acted on them.
+inline std::vector<std::string> Exchange(EngineProcess &engine, const std::vector<std::string> &lines)
+{
+  for (const auto &l : lines)
+    engine.Send(l);
+  engine.Send("isready");
+  std::vector<std::string> got = engine.ReadUntil("readyok", 60000);
+  EXPECT_FALSE(got.empty());
+  if (!got.empty() && got.back() == "readyok")
+    got.pop_back();
+  else
+    ADD_FAILURE() << "no readyok";
+  return got;
+}
