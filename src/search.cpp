@@ -296,7 +296,6 @@ static BestMoveAnswer FindBestMove(typePOS *POSITION)
     best = ROOT_MOVE_LIST[0].move & 0x7fff;
   if (!best && STOP)
     best = FirstLegalMove(POSITION);
-  // 1.
   if (!best)
     return {0, 0};
   // a move that is not legal in the record's position is answered without
@@ -332,14 +331,17 @@ static BestMoveAnswer FindBestMove(typePOS *POSITION)
   return {best, ponder};
 }
 
-// 6. without a best move the line says so alone; without a ponder move its
-// text is "NULL"
 static void SendBestMove(BestMoveAnswer answer)
 {
-  if (!answer.best)
+  const uint32_t best = answer.best, ponder = answer.ponder;
+  // 1.
+  if (!best)
+  {
     SEND("bestmove NULL\n");
-  else
-    SEND("bestmove %s ponder %s\n", Notate(answer.best, STRING1), Notate(answer.ponder, STRING2));
+    return;
+  }
+  // 6.
+  SEND("bestmove %s ponder %s\n", Notate(best, STRING1), Notate(ponder, STRING2));
 }
 
 void OutputBestMove(typePOS *POSITION) { SendBestMove(FindBestMove(POSITION)); }
