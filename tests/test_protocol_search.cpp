@@ -148,11 +148,24 @@ struct Result
   }
 };
 
+// The number after " name " in the line; -1 when it has no such field.
+long long Field(const std::string &line, const std::string &name)
+{
+  size_t at = line.find(" " + name + " ");
+  return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
+}
+
 // Checks the lines of one search of pos up to its answer: every info line is
-// of a known kind, every principal variation is legal from the position, the
-// answer is one for the position and names the final line's first move, and
-// its ponder move is the line's second move or "NULL" (strict_ponder: the
-// second move whenever the line has one).
+// of a known kind; time and nodes never go back; each iteration from the
+// second is announced by "info depth" (never before the first info line, in
+// steps of one, repeated for each new window) and its principal-variation
+// lines carry its depth in plies (the final line, after a stop, may still
+// carry the last depth whose best move it names); "info currmove" lines come
+// only from the iteration of 12 plies on, numbering the root moves from 1;
+// every principal variation is legal from the position; the answer is one
+// for the position and names the final line's first move, and its ponder
+// move is the line's second move or "NULL" (strict_ponder: the second move
+// whenever the line has one).
 Result Judge(const Position &pos, const std::vector<std::string> &lines, bool null_allowed = false,
              bool strict_ponder = false)
 {
@@ -165,19 +178,55 @@ Result Judge(const Position &pos, const std::vector<std::string> &lines, bool nu
     return r;
   }
   r.answer = lines.back();
+  size_t final_line = lines.size();
+  for (size_t i = 0; i + 1 < lines.size(); i++)
+    if (Begins(lines[i], "info multipv"))
+      final_line = i;
+  long long iteration = 0, time = 0, nodes = 0, currmove = 0;
+  bool reported = false;
   for (size_t i = 0; i + 1 < lines.size(); i++)
   {
     const std::string &l = lines[i];
+    SCOPED_TRACE(l);
+    if (Begins(l, "info multipv") || Begins(l, "info time "))
+    {
+      EXPECT_GE(Field(l, "time"), time);
+      EXPECT_GE(Field(l, "nodes"), nodes);
+      time = Field(l, "time");
+      nodes = Field(l, "nodes");
+      reported = true;
+    }
     if (Begins(l, "info multipv"))
     {
-      EXPECT_TRUE(std::regex_match(l, kPvLine)) << l;
+      EXPECT_TRUE(std::regex_match(l, kPvLine));
       std::vector<std::string> pv = Words(l.substr(l.find(" pv ") + 4));
-      EXPECT_TRUE(LineIsLegal(pos, pv)) << pos.Command() << ": " << l;
+      EXPECT_TRUE(LineIsLegal(pos, pv)) << pos.Command();
+      const long long depth = Field(l, "depth");
+      if (iteration > 0 && i == final_line)
+        EXPECT_TRUE(depth == iteration || depth == iteration - 1) << "iteration " << iteration;
+      else if (iteration > 0)
+        EXPECT_EQ(depth, iteration);
       r.final_pv = l;
       r.pv = pv;
     }
+    else if (Begins(l, "info depth "))
+    {
+      EXPECT_TRUE(reported) << "announced before the first info line";
+      const long long depth = std::stoll(l.substr(11));
+      EXPECT_TRUE(iteration == 0 ? depth >= 2 : depth == iteration || depth == iteration + 1) << iteration;
+      iteration = depth;
+      currmove = 0;
+    }
+    else if (Begins(l, "info currmove "))
+    {
+      EXPECT_GE(iteration, 12);
+      const long long n = Field(l, "currmovenumber");
+      EXPECT_TRUE(n == 1 || n == currmove + 1) << "after " << currmove;
+      currmove = n;
+      EXPECT_TRUE(LineIsLegal(pos, {Word(l, 2)}));
+    }
     else
-      EXPECT_TRUE(Begins(l, "info depth ") || Begins(l, "info time ") || Begins(l, "info currmove ")) << l;
+      EXPECT_TRUE(Begins(l, "info time ")) << "a line of no known kind";
   }
   ExpectAnswerFor(pos, r.answer, null_allowed);
   if (r.answer != "bestmove NULL" && !r.pv.empty())
@@ -430,6 +479,41 @@ TEST(SearchProtocol, StopAtOnceStillAnswersALegalMove)
   }
 }
 
+// Analysing, each root move is named before it is searched from the
+// iteration of 12 plies on: an iteration searched to the end names every
+// legal move once, numbered from 1. A game search names none.
+TEST(SearchProtocol, AnalysisNamesEachRootMove)
+{
+  const Position endgame{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  for (const Position &pos : {endgame, endgame.Flipped()})
+    for (const char *go : {"go depth 13", "go wtime 600000 btime 600000 depth 13"})
+    {
+      SCOPED_TRACE(pos.fen + " / " + go);
+      EngineProcess engine;
+      engine.ReadBanner();
+      Result r = SearchTo(engine, pos, go);
+      std::vector<std::string> legal, named;
+      ASSERT_TRUE(LegalAfter(pos, {}, &legal));
+      std::sort(legal.begin(), legal.end());
+      bool whole = false;
+      for (const std::string &l : r.lines)
+      {
+        if (!Begins(l, "info currmove"))
+          continue;
+        if (Field(l, "currmovenumber") == 1)
+          named.clear();
+        named.push_back(Word(l, 2));
+        std::vector<std::string> sorted = named;
+        std::sort(sorted.begin(), sorted.end());
+        whole = whole || sorted == legal;
+      }
+      if (Begins(go, "go depth"))
+        EXPECT_TRUE(whole) << "no iteration named every root move";
+      else
+        EXPECT_EQ(CountBeginning(r.lines, "info currmove"), 0);
+    }
+}
+
 namespace
 {
 // A search that waits for its "stop" (and, pondering, for "ponderhit"):
@@ -518,6 +602,9 @@ void CommandsWhileWaiting(const Waiting &w)
   for (const Position &pos : searched)
   {
     const std::string plain = w.driver_waits ? PlainAnswer(w, pos) : "";
+    // a search that ended with a move answers with its ponder move too
+    if (w.driver_waits && HasLegalMove(pos))
+      EXPECT_NE(Word(plain, 3), "NULL") << plain;
     for (const Command &c : commands)
     {
       SCOPED_TRACE(std::string(w.name) + ": " + pos.fen + " / " + c.line);
