@@ -4,6 +4,7 @@
 // a position set up here, its output caught from standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <regex>
 #include <string>
@@ -72,8 +73,52 @@ void PutPV(typePOS *POSITION, const std::vector<std::string> &after, const std::
 {
   const uint64_t key = KeyAfter(POSITION, after);
   typePVHash *e = PVBucket(key);
+  // the first slot free or of the same key: a long line may share buckets
+  while (e->hash && e->hash != key && e < PVBucket(key) + 3)
+    e++;
   e->hash = key;
   e->move = (uint16_t)perft::Code(move.c_str());
+}
+
+// A game of the given length from fen that never repeats a position and
+// never stands more than 100 half-moves after a capture or pawn move: each
+// move the first (in the generator's order) that leads to a new position,
+// taken from the pieces' quiet moves while fewer than 90 half-moves have
+// passed and one is to be had, else from the pawns' quiet moves, else from
+// every legal move. Played in the tests' own record.
+std::vector<std::string> LongGame(const std::string &fen, int plies)
+{
+  typePOS *P = perft::FromFEN(fen);
+  std::vector<uint64_t> seen = {P->DYN->HASH};
+  std::vector<std::string> game;
+  // 0: a quiet pieces' move, 1: a quiet pawns' move, 2: any move
+  auto kind = [&](uint32_t move) {
+    if (P->sq[TO(move)] || MOVE_KIND(move) != 0)
+      return 2;
+    return (P->sq[FROM(move)] & 7) == wEnumP ? 1 : 0;
+  };
+  while ((int)game.size() < plies)
+  {
+    const std::vector<int> tiers = P->DYN->reversible >= 90 ? std::vector<int>{1, 0, 2} : std::vector<int>{0, 1, 2};
+    uint32_t chosen = 0;
+    for (int tier : tiers)
+      for (uint32_t move : perft::LegalMoves(P))
+      {
+        if (chosen || (tier < 2 && kind(move) != tier))
+          continue;
+        Make(P, move);
+        if (std::find(seen.begin(), seen.end(), P->DYN->HASH) == seen.end())
+          chosen = move;
+        Undo(P, move);
+      }
+    if (!chosen)
+      break;
+    Make(P, chosen);
+    Mobility(P);
+    seen.push_back(P->DYN->HASH);
+    game.push_back(perft::Text(chosen));
+  }
+  return game;
 }
 
 // Stores a move for the position after the moves in the transposition table
@@ -89,6 +134,26 @@ template <class F> std::string Captured(F call)
   call();
   fflush(stdout);
   return testing::internal::GetCapturedStdout();
+}
+
+// Stores each move of the game as the PV table's move of the position it is
+// played in; the first is the best move.
+void StoreGame(typePOS *POSITION, const std::vector<std::string> &game)
+{
+  std::vector<std::string> after;
+  for (const std::string &m : game)
+  {
+    PutPV(POSITION, after, m);
+    after.push_back(m);
+  }
+  ROOT_BEST_MOVE = perft::Code(game[0].c_str());
+}
+
+// The moves of the principal-variation line printed for the best move.
+std::string PrintedLine(typePOS *POSITION)
+{
+  const std::string got = Captured([&] { Information(POSITION, 0, -100, 100, 0); });
+  return got.substr(got.find(" pv ") + 4);
 }
 
 // Searches' output globals restored to a fresh game's.
@@ -312,11 +377,22 @@ TEST_F(SearchOutput, PrincipalVariationEnds)
       const std::vector<std::string> line = colour(r.line);
       ROOT_BEST_MOVE = perft::Code(line[0].c_str());
       const uint64_t root = POSITION->DYN->HASH;
-      const std::string got = Captured([&] { Information(POSITION, 0, -100, 100, 0); });
-      EXPECT_EQ(got.substr(got.find(" pv ") + 4), Joined(line) + "\n");
+      EXPECT_EQ(PrintedLine(POSITION), Joined(line) + "\n");
       EXPECT_EQ(POSITION->DYN->HASH, root);
       EXPECT_EQ(POSITION->DYN, POSITION->DYN_ROOT + 1);
     }
+
+  // a line of 260 stored moves is cut at 250
+  for (const bool flipped : {false, true})
+  {
+    const std::string fen = flipped ? FlipFEN(kStart) : kStart;
+    SCOPED_TRACE(fen);
+    const std::vector<std::string> game = LongGame(fen, 260);
+    ASSERT_EQ(game.size(), 260u) << Joined(game);
+    typePOS *POSITION = Root(fen);
+    StoreGame(POSITION, game);
+    EXPECT_EQ(PrintedLine(POSITION), Joined(std::vector<std::string>(game.begin(), game.begin() + 250)) + "\n");
+  }
 
   // the round trip, stored at every step and at the root itself: the line
   // ends with the move that comes back; a clock of 98 ends it when the
@@ -334,16 +410,8 @@ TEST_F(SearchOutput, PrincipalVariationEnds)
       SCOPED_TRACE(flipped ? FlipFEN(fen) : fen);
       typePOS *POSITION = Root(flipped ? FlipFEN(fen) : fen);
       const std::vector<std::string> moves = flipped ? Mirrored(trip) : trip;
-      std::vector<std::string> after;
-      for (const std::string &m : moves)
-      {
-        PutPV(POSITION, after, m);
-        after.push_back(m);
-      }
-      ROOT_BEST_MOVE = perft::Code(moves[0].c_str());
-      const std::string got = Captured([&] { Information(POSITION, 0, -100, 100, 0); });
-      EXPECT_EQ(got.substr(got.find(" pv ") + 4),
-                Joined(std::vector<std::string>(moves.begin(), moves.begin() + (long)c.moves)) + "\n");
+      StoreGame(POSITION, moves);
+      EXPECT_EQ(PrintedLine(POSITION), Joined(std::vector<std::string>(moves.begin(), moves.begin() + (long)c.moves)) + "\n");
     }
 }
 
