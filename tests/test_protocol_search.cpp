@@ -228,6 +228,8 @@ Result Judge(const Position &pos, const std::vector<std::string> &lines, bool nu
     else
       EXPECT_TRUE(Begins(l, "info time ")) << "a line of no known kind";
   }
+  // the driver's final line is searched with a window that holds every score
+  EXPECT_EQ(r.final_pv.find("bound "), std::string::npos) << r.final_pv;
   ExpectAnswerFor(pos, r.answer, null_allowed);
   if (r.answer != "bestmove NULL" && !r.pv.empty())
   {

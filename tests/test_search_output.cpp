@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -268,6 +269,9 @@ TEST_F(SearchOutput, PrincipalVariationLineFields)
       EXPECT_EQ(got, "info multipv 1 " + std::string(r.fields) + " pv " + best + "\n") << fen;
       EXPECT_EQ(DO_OUTPUT, 1);
     }
+  // no best move yet: no line
+  ROOT_BEST_MOVE = 0;
+  EXPECT_EQ(Captured([&] { Information(ROOT_POSIZIONE0, 5000, -10, 20, 5); }), "");
 }
 
 // With the threads on, the nodes (and the table hits) of every record of
@@ -279,15 +283,20 @@ TEST_F(SearchOutput, LinesCountTheNodesOfEveryThreadTakingPart)
   ROOT_BEST_MOVE = perft::Code("e2e4");
   ROOT_DEPTH = 2;
   POSITION->nodes.store(7);
-  const std::regex periodic("info time ([0-9]+) nodes ([0-9]+) nps ([0-9]+)( tbhits [0-9]+)? cpuload [0-9]+\n");
+  const std::regex periodic("info time ([0-9]+) nodes ([0-9]+) nps ([0-9]+)( tbhits [0-9]+)? cpuload ([0-9]+)\n");
   std::smatch m;
 
-  // one thread: the main record's count
-  std::string line = Captured([&] { Info(2000000); });
+  // one thread: the main record's count; half a second of processor time
+  // in one second is a load of 500 per mille (and the few microseconds the
+  // test itself takes add next to nothing)
+  INIT_CLOCK = (uint64_t)(clock() - CLOCKS_PER_SEC / 2);
+  std::string line = Captured([&] { Info(1000000); });
   ASSERT_TRUE(std::regex_match(line, m, periodic)) << line;
-  EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str(), "2000 7 0");
+  EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str(), "1000 7 0");
   EXPECT_EQ(m[4].str(), "");
-  EXPECT_EQ(LAST_MESSAGE, 2000000);
+  EXPECT_GE(std::stoi(m[5].str()), 500);
+  EXPECT_LE(std::stoi(m[5].str()), 550);
+  EXPECT_EQ(LAST_MESSAGE, 1000000);
 
   // two of four threads: sixteen records of 1000 nodes each, one with 3 hits
   TITANIC_MODE = 1;
