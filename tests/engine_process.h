@@ -116,8 +116,7 @@ public:
         pending_.erase(0, nl + 1);
         return true;
       }
-      int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                     deadline - std::chrono::steady_clock::now()).count();
+      int left = MillisecondsUntil(deadline);
       if (left <= 0)
         return false;
       struct pollfd pfd = {from_engine_, POLLIN, 0};
@@ -139,12 +138,14 @@ public:
   }
 
   // Lines up to and including the first that begins with prefix (every line
-  // read when it never comes).
+  // read when it never comes). timeout_ms bounds the whole wait, so that an
+  // engine that keeps talking without ever saying it cannot hang the test.
   std::vector<std::string> ReadUntil(const std::string &prefix, int timeout_ms = 10000)
   {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::vector<std::string> lines;
     std::string line;
-    while (ReadLine(line, timeout_ms))
+    while (ReadLine(line, MillisecondsUntil(deadline)))
     {
       lines.push_back(line);
       if (line.compare(0, prefix.size(), prefix) == 0)
@@ -153,12 +154,13 @@ public:
     return lines;
   }
 
-  // Every line until the engine closes its output.
+  // Every line until the engine closes its output, within timeout_ms.
   std::vector<std::string> ReadAll(int timeout_ms = 10000)
   {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::vector<std::string> lines;
     std::string line;
-    while (ReadLine(line, timeout_ms))
+    while (ReadLine(line, MillisecondsUntil(deadline)))
       lines.push_back(line);
     return lines;
   }
@@ -203,6 +205,12 @@ public:
   }
 
 private:
+  static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+  {
+    return (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+        .count();
+  }
+
   pid_t pid_ = -1;
   int to_engine_ = -1, from_engine_ = -1;
   bool exited_ = false;
