@@ -147,13 +147,26 @@ void DriveSearch(typePOS *POSITION)
     BackToRoot(POSITION);
 }
 
+// The answer of a search, taken from the searched position: its best move
+// and the ponder move, 0 for none.
+struct BestMoveAnswer
+{
+  uint32_t best, ponder;
+};
+static BestMoveAnswer FindBestMove(typePOS *POSITION);
+static void SendBestMove(BestMoveAnswer answer);
+
 void Search(typePOS *POSITION)
 {
   DriveSearch(POSITION);
 
-  // 13. the final line
+  // 13. the final line; the answer is taken now, while the record still
+  //     holds the searched position: a command read during the wait below
+  //     may set up another position, clear the tables or change an option,
+  //     and "bestmove" must still answer for the position searched
   SUPPRESS_INPUT = 1;
   Information(POSITION, (int64_t)(GetClock() - START_CLOCK), -32767, 32767, ROOT_SCORE);
+  const BestMoveAnswer answer = FindBestMove(POSITION);
   SUPPRESS_INPUT = 0;
 
   // 14-15. an infinite or pondering search answers only when told to
@@ -168,7 +181,7 @@ void Search(typePOS *POSITION)
 
   // 16.
   SUPPRESS_INPUT = 1;
-  OutputBestMove(POSITION);
+  SendBestMove(answer);
   SUPPRESS_INPUT = 0;
 }
 
@@ -274,7 +287,7 @@ void Information(typePOS *POSITION, int64_t x, int ALPHA, int BETA, int Value)
          ROOT_DEPTH / 2, line);
 }
 
-void OutputBestMove(typePOS *POSITION)
+static BestMoveAnswer FindBestMove(typePOS *POSITION)
 {
   EvalFull(POSITION);
   uint32_t best = ROOT_BEST_MOVE;
@@ -283,19 +296,12 @@ void OutputBestMove(typePOS *POSITION)
     best = ROOT_MOVE_LIST[0].move & 0x7fff;
   if (!best && STOP)
     best = FirstLegalMove(POSITION);
-  // 1.
   if (!best)
-  {
-    SEND("bestmove NULL\n");
-    return;
-  }
-  // the position may have changed while the driver waited: a move that is
-  // no longer legal is answered without a ponder move
+    return {0, 0};
+  // a move that is not legal in the record's position is answered without
+  // a ponder move, and never made
   if (!StoredMoveIsLegal(POSITION, best))
-  {
-    SEND("bestmove %s ponder %s\n", Notate(best, STRING1), Notate(0, STRING2));
-    return;
-  }
+    return {best, 0};
   // 2.
   Make(POSITION, best);
   EvalFull(POSITION);
@@ -320,7 +326,22 @@ void OutputBestMove(typePOS *POSITION)
   // 4.
   if (ponder && !StoredMoveIsLegal(POSITION, ponder))
     ponder = 0;
-  // 5-6.
+  // 5.
   Undo(POSITION, best);
+  return {best, ponder};
+}
+
+static void SendBestMove(BestMoveAnswer answer)
+{
+  const uint32_t best = answer.best, ponder = answer.ponder;
+  // 1.
+  if (!best)
+  {
+    SEND("bestmove NULL\n");
+    return;
+  }
+  // 6.
   SEND("bestmove %s ponder %s\n", Notate(best, STRING1), Notate(ponder, STRING2));
 }
+
+void OutputBestMove(typePOS *POSITION) { SendBestMove(FindBestMove(POSITION)); }

@@ -2,6 +2,8 @@
 // as a GUI would: lines to its standard input, lines from its standard output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -114,8 +116,7 @@ public:
         pending_.erase(0, nl + 1);
         return true;
       }
-      int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                     deadline - std::chrono::steady_clock::now()).count();
+      int left = MillisecondsUntil(deadline);
       if (left <= 0)
         return false;
       struct pollfd pfd = {from_engine_, POLLIN, 0};
@@ -137,12 +138,14 @@ public:
   }
 
   // Lines up to and including the first that begins with prefix (every line
-  // read when it never comes).
+  // read when it never comes). timeout_ms bounds the whole wait, so that an
+  // engine that keeps talking without ever saying it cannot hang the test.
   std::vector<std::string> ReadUntil(const std::string &prefix, int timeout_ms = 10000)
   {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::vector<std::string> lines;
     std::string line;
-    while (ReadLine(line, timeout_ms))
+    while (ReadLine(line, MillisecondsUntil(deadline)))
     {
       lines.push_back(line);
       if (line.compare(0, prefix.size(), prefix) == 0)
@@ -151,12 +154,13 @@ public:
     return lines;
   }
 
-  // Every line until the engine closes its output.
+  // Every line until the engine closes its output, within timeout_ms.
   std::vector<std::string> ReadAll(int timeout_ms = 10000)
   {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::vector<std::string> lines;
     std::string line;
-    while (ReadLine(line, timeout_ms))
+    while (ReadLine(line, MillisecondsUntil(deadline)))
       lines.push_back(line);
     return lines;
   }
@@ -201,9 +205,31 @@ public:
   }
 
 private:
+  static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+  {
+    return (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+        .count();
+  }
+
   pid_t pid_ = -1;
   int to_engine_ = -1, from_engine_ = -1;
   bool exited_ = false;
   bool sent_ = false;
   std::string pending_;
 };
+
+// Sends the lines, then "isready", and returns what came before "readyok":
+// by then the engine has read the lines and acted on them.
+inline std::vector<std::string> Exchange(EngineProcess &engine, const std::vector<std::string> &lines)
+{
+  for (const auto &l : lines)
+    engine.Send(l);
+  engine.Send("isready");
+  std::vector<std::string> got = engine.ReadUntil("readyok", 60000);
+  EXPECT_FALSE(got.empty());
+  if (!got.empty() && got.back() == "readyok")
+    got.pop_back();
+  else
+    ADD_FAILURE() << "no readyok";
+  return got;
+}

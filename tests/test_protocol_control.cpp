@@ -21,21 +21,6 @@ const std::vector<std::string> kUciAnswer = {
     "option name BufferTime (milliseconds) type spin min 0 max 10000 default 0",
     "option name OutputDelay (milliseconds) type spin min 0 max 60000 default 0",
     "uciok"};
-
-// Sends the lines, then "isready", and returns what came before "readyok".
-std::vector<std::string> Exchange(EngineProcess &engine, const std::vector<std::string> &lines)
-{
-  for (const auto &l : lines)
-    engine.Send(l);
-  engine.Send("isready");
-  std::vector<std::string> got = engine.ReadUntil("readyok");
-  EXPECT_FALSE(got.empty());
-  if (!got.empty() && got.back() == "readyok")
-    got.pop_back();
-  else
-    ADD_FAILURE() << "no readyok";
-  return got;
-}
 }  // namespace
 
 TEST(ControlProtocol, BannerThenUciAnswer)

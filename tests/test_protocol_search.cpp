@@ -1,15 +1,23 @@
 // Searching as a GUI sees it: "go" in all its forms, "stop", "ponderhit",
-// "isready" during a search, the info and bestmove lines, and the benchmark.
+// the commands read while a search waits, the info and bestmove lines, and
+// the benchmark. Every move the engine names is judged by the tests' own
+// move walker in the position searched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <sstream>
 
 #include "engine_process.h"
+#include "fen_flip.h"
+#include "perft.h"
+#include "search_root.h"
 
 namespace
 {
+const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 const std::regex kPvLine(
     "info multipv 1 time [0-9]+ nodes [0-9]+ nps [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)"
     "( upperbound| lowerbound)? depth [0-9]+ pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*");
@@ -23,135 +31,663 @@ std::string Word(const std::string &line, int n)
   return line.substr(start, line.find(' ', start) - start);
 }
 
-// The move is legal in the position: the engine's own position command
-// refuses any other with a fatal error. The engine is one that has answered
-// its search and waits for commands.
-void ExpectLegal(EngineProcess &engine, const std::string &position, const std::string &move)
+std::vector<std::string> Words(const std::string &text)
 {
-  bool has_moves = position.find(" moves") != std::string::npos;
-  engine.Send(position + (has_moves ? " " : " moves ") + move);
-  engine.Send("isready");
-  std::vector<std::string> got = engine.ReadUntil("readyok");
-  ASSERT_FALSE(got.empty()) << position << " " << move;
-  EXPECT_EQ(got.back(), "readyok") << position << " moves " << move;
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  return words;
 }
 
-// Runs one search to its bestmove line and checks every line on the way.
-std::string SearchTo(EngineProcess &engine, const std::string &position, const std::string &go,
-                     int timeout_ms = 20000)
+bool Begins(const std::string &line, const std::string &prefix) { return line.rfind(prefix, 0) == 0; }
+
+int CountBeginning(const std::vector<std::string> &lines, const std::string &prefix)
 {
-  engine.Send(position);
-  engine.Send(go);
-  std::vector<std::string> lines = engine.ReadUntil("bestmove", timeout_ms);
+  return (int)std::count_if(lines.begin(), lines.end(), [&](const std::string &l) { return Begins(l, prefix); });
+}
+
+// A game position: a FEN and the moves played from it.
+struct Position
+{
+  std::string fen;
+  std::vector<std::string> moves = {};
+
+  std::string Command() const
+  {
+    std::string c = "position fen " + fen;
+    if (!moves.empty())
+      c += " moves";
+    for (const std::string &m : moves)
+      c += " " + m;
+    return c;
+  }
+  // The same game with the colours exchanged.
+  Position Flipped() const
+  {
+    Position p{FlipFEN(fen)};
+    for (const std::string &m : moves)
+      p.moves.push_back(MirroredText(m));
+    return p;
+  }
+};
+
+// A move text as the colour-flipped position plays it.
+std::string MirroredMove(const std::string &m) { return m == "NULL" ? m : MirroredText(m); }
+
+// The legal moves (as text) after the game's moves and then the line, by
+// the tests' own walker; false when a move of the way is not legal.
+bool LegalAfter(const Position &pos, const std::vector<std::string> &line, std::vector<std::string> *legal)
+{
+  typePOS *P = perft::FromFEN(pos.fen);
+  std::vector<std::string> way = pos.moves;
+  way.insert(way.end(), line.begin(), line.end());
+  for (const std::string &text : way)
+  {
+    uint32_t code = 0;
+    for (uint32_t move : perft::LegalMoves(P))
+      if (perft::Text(move) == text)
+        code = move;
+    if (!code)
+      return false;
+    Make(P, code);
+    Mobility(P);
+  }
+  legal->clear();
+  for (uint32_t move : perft::LegalMoves(P))
+    legal->push_back(perft::Text(move));
+  return true;
+}
+
+bool LineIsLegal(const Position &pos, const std::vector<std::string> &line)
+{
+  std::vector<std::string> legal;
+  return LegalAfter(pos, line, &legal);
+}
+
+bool HasLegalMove(const Position &pos)
+{
+  std::vector<std::string> legal;
+  return LegalAfter(pos, {}, &legal) && !legal.empty();
+}
+
+// The answer is one for the position: a legal best move with a ponder move
+// that is legal after it or "NULL", and "bestmove NULL" only when the
+// position has no legal move (or null_allowed).
+void ExpectAnswerFor(const Position &pos, const std::string &answer, bool null_allowed = false)
+{
+  SCOPED_TRACE(pos.Command() + " -> " + answer);
+  if (answer == "bestmove NULL")
+  {
+    EXPECT_TRUE(null_allowed || !HasLegalMove(pos)) << "no move, though the position has one";
+    return;
+  }
+  ASSERT_TRUE(std::regex_match(answer, kBestMove));
+  EXPECT_TRUE(LineIsLegal(pos, {Word(answer, 1)})) << "the best move is not legal";
+  if (Word(answer, 3) != "NULL")
+    EXPECT_TRUE(LineIsLegal(pos, {Word(answer, 1), Word(answer, 3)})) << "the ponder move is not legal";
+}
+
+struct Result
+{
+  std::vector<std::string> lines;  // up to and including the bestmove line
+  std::string answer;              // the bestmove line
+  std::string final_pv;            // the last principal-variation line before it
+  std::vector<std::string> pv;     // its moves
+  std::string Best() const { return Word(answer, 1); }
+  std::string Ponder() const { return Word(answer, 3); }
+  std::string Score() const  // "cp 12", "mate -3"
+  {
+    size_t at = final_pv.find(" score ");
+    return at == std::string::npos ? "" : Words(final_pv.substr(at + 7))[0] + " " + Words(final_pv.substr(at + 7))[1];
+  }
+  int Depth() const
+  {
+    size_t at = final_pv.find(" depth ");
+    return at == std::string::npos ? -1 : std::stoi(final_pv.substr(at + 7));
+  }
+};
+
+// The number after " name " in the line; -1 when it has no such field.
+long long Field(const std::string &line, const std::string &name)
+{
+  size_t at = line.find(" " + name + " ");
+  return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
+}
+
+// Checks the lines of one search of pos up to its answer: every info line is
+// of a known kind; time and nodes never go back; each iteration from the
+// second is announced by "info depth" (never before the first info line, in
+// steps of one, repeated for each new window) and its principal-variation
+// lines carry its depth in plies (the final line, after a stop, may still
+// carry the last depth whose best move it names); "info currmove" lines come
+// only from the iteration of 12 plies on, numbering the root moves from 1;
+// every principal variation is legal from the position; the answer is one
+// for the position and names the final line's first move, and its ponder
+// move is the line's second move or "NULL" (strict_ponder: the second move
+// whenever the line has one).
+Result Judge(const Position &pos, const std::vector<std::string> &lines, bool null_allowed = false,
+             bool strict_ponder = false)
+{
+  Result r;
+  r.lines = lines;
   EXPECT_FALSE(lines.empty());
-  if (lines.empty())
-    return "";
+  if (lines.empty() || !Begins(lines.back(), "bestmove"))
+  {
+    ADD_FAILURE() << pos.Command() << ": no bestmove";
+    return r;
+  }
+  r.answer = lines.back();
+  size_t final_line = lines.size();
+  for (size_t i = 0; i + 1 < lines.size(); i++)
+    if (Begins(lines[i], "info multipv"))
+      final_line = i;
+  long long iteration = 0, time = 0, nodes = 0, currmove = 0;
+  bool reported = false;
   for (size_t i = 0; i + 1 < lines.size(); i++)
   {
     const std::string &l = lines[i];
-    if (l.rfind("info multipv", 0) == 0)
-      EXPECT_TRUE(std::regex_match(l, kPvLine)) << l;
+    SCOPED_TRACE(l);
+    if (Begins(l, "info multipv") || Begins(l, "info time "))
+    {
+      EXPECT_GE(Field(l, "time"), time);
+      EXPECT_GE(Field(l, "nodes"), nodes);
+      time = Field(l, "time");
+      nodes = Field(l, "nodes");
+      reported = true;
+    }
+    if (Begins(l, "info multipv"))
+    {
+      EXPECT_TRUE(std::regex_match(l, kPvLine));
+      std::vector<std::string> pv = Words(l.substr(l.find(" pv ") + 4));
+      EXPECT_TRUE(LineIsLegal(pos, pv)) << pos.Command();
+      const long long depth = Field(l, "depth");
+      if (iteration > 0 && i == final_line)
+        EXPECT_TRUE(depth == iteration || depth == iteration - 1) << "iteration " << iteration;
+      else if (iteration > 0)
+        EXPECT_EQ(depth, iteration);
+      r.final_pv = l;
+      r.pv = pv;
+    }
+    else if (Begins(l, "info depth "))
+    {
+      EXPECT_TRUE(reported) << "announced before the first info line";
+      const long long depth = std::stoll(l.substr(11));
+      EXPECT_TRUE(iteration == 0 ? depth >= 2 : depth == iteration || depth == iteration + 1) << iteration;
+      iteration = depth;
+      currmove = 0;
+    }
+    else if (Begins(l, "info currmove "))
+    {
+      EXPECT_GE(iteration, 12);
+      const long long n = Field(l, "currmovenumber");
+      EXPECT_TRUE(n == 1 || n == currmove + 1) << "after " << currmove;
+      currmove = n;
+      EXPECT_TRUE(LineIsLegal(pos, {Word(l, 2)}));
+    }
     else
-      EXPECT_TRUE(l.rfind("info depth ", 0) == 0 || l.rfind("info time ", 0) == 0 ||
-                  l.rfind("info currmove ", 0) == 0)
-          << l;
+      EXPECT_TRUE(Begins(l, "info time ")) << "a line of no known kind";
   }
-  return lines.back();
+  // the driver's final line is searched with a window that holds every score
+  EXPECT_EQ(r.final_pv.find("bound "), std::string::npos) << r.final_pv;
+  ExpectAnswerFor(pos, r.answer, null_allowed);
+  if (r.answer != "bestmove NULL" && !r.pv.empty())
+  {
+    EXPECT_EQ(r.Best(), r.pv[0]) << r.final_pv;
+    if (strict_ponder && r.pv.size() >= 2)
+      EXPECT_EQ(r.Ponder(), r.pv[1]) << r.final_pv;
+    else
+      EXPECT_TRUE(r.Ponder() == "NULL" || (r.pv.size() >= 2 && r.Ponder() == r.pv[1])) << r.final_pv << " / " << r.answer;
+  }
+  return r;
 }
+
+// Runs one search of pos to its bestmove line and judges it.
+Result SearchTo(EngineProcess &engine, const Position &pos, const std::string &go, bool strict_ponder = false)
+{
+  engine.Send(pos.Command());
+  engine.Send(go);
+  return Judge(pos, engine.ReadUntil("bestmove", 60000), go.find("searchmoves") != std::string::npos, strict_ponder);
+}
+
 }  // namespace
 
-TEST(SearchProtocol, DepthMovetimeAndClocksAnswerALegalMove)
+// Every kind of limit ends in a legal answer for both colours, and the
+// depth limit of n plies ends with a line of depth n.
+TEST(SearchProtocol, EveryLimitAnswersALegalMove)
 {
   struct Case
   {
-    const char *position, *go;
+    Position position;
+    const char *go;
+    int depth;  // of the final line (0: not fixed)
   } cases[] = {
-      {"position startpos", "go depth 4"},
-      {"position startpos moves e2e4 e7e5 g1f3", "go depth 3"},
-      {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go movetime 200"},
-      {"position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "go wtime 1000 btime 1000"},
-      {"position startpos moves d2d4", "go wtime 3000 btime 3000 winc 100 binc 100 movestogo 10"},
+      {{kStart}, "go depth 4", 4},
+      {{kStart, {"e2e4", "e7e5", "g1f3"}}, "go depth 3", 3},
+      {{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}, "go movetime 200", 0},
+      {{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}, "go wtime 1000 btime 1000", 0},
+      {{kStart, {"d2d4"}}, "go wtime 3000 btime 3000 winc 100 binc 100 movestogo 10", 0},
+      {{"r1bq1rk1/pppp1ppp/5n2/4n3/2P5/1PN3P1/P2PPKBP/R1BQ3R b - - 0 8"}, "go depth 6", 6},
   };
   for (const Case &c : cases)
+    for (const Position &pos : {c.position, c.position.Flipped()})
+    {
+      SCOPED_TRACE(pos.Command() + " / " + c.go);
+      EngineProcess engine;
+      engine.ReadBanner();
+      auto t0 = std::chrono::steady_clock::now();
+      Result r = SearchTo(engine, pos, c.go, c.depth > 0);
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+      EXPECT_NE(r.answer, "bestmove NULL");
+      if (c.depth)
+        EXPECT_EQ(r.Depth(), c.depth) << r.final_pv;
+      // the hard limits of the timed lines (movetime 200 ms; 1 s on the clock)
+      if (std::string(c.go).find("movetime") != std::string::npos ||
+          std::string(c.go).find("wtime 1000") != std::string::npos)
+        EXPECT_LT(ms, 5000);
+    }
+}
+
+// The score of the final line is the mover's: a side that mates in n moves
+// reports "mate n", a side mated in n moves "mate -n", a side ahead or behind
+// in material a centipawn score of that sign; for both colours. In a forced
+// line the ponder move is the reply the line expects.
+TEST(SearchProtocol, ScoresOfBothSidesAndTheForcedReply)
+{
+  struct Case
   {
+    const char *fen;
+    const char *score;  // "cp+" and "cp-": a centipawn score of that sign
+    std::vector<std::string> best;
+    const char *ponder;  // nullptr: the line's second move
+  } cases[] = {
+      // mate in one: nothing to ponder after the mate
+      {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "mate 1", {"a1a8"}, "NULL"},
+      // the rook's check is blocked by Black's only move, and White takes
+      // the blocking rook with mate
+      {"7k/6pp/8/8/8/8/1r6/R5K1 w - - 0 1", "mate 2", {"a1a8"}, "b2b8"},
+      {"R6k/6pp/8/8/8/8/1r6/6K1 b - - 1 1", "mate -1", {"b2b8"}, "a8b8"},
+      // with a second rook to block, a move more either way
+      {"7k/6pp/8/8/8/2r5/1r6/R5K1 w - - 0 1", "mate 3", {"a1a8"}, nullptr},
+      {"R6k/6pp/8/8/8/2r5/1r6/6K1 b - - 1 1", "mate -2", {"b2b8", "c3c8"}, nullptr},
+      // a queen up, a queen down
+      {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", "cp+", {}, nullptr},
+      {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 b - - 0 1", "cp-", {}, nullptr},
+  };
+  for (const Case &c : cases)
+    for (const bool flipped : {false, true})
+    {
+      Position pos{flipped ? FlipFEN(c.fen) : c.fen};
+      SCOPED_TRACE(pos.fen);
+      EngineProcess engine;
+      engine.ReadBanner();
+      Result r = SearchTo(engine, pos, "go depth 8", true);
+      const std::string score = r.Score();
+      if (Begins(c.score, "cp"))
+      {
+        ASSERT_TRUE(Begins(score, "cp ")) << r.final_pv;
+        const int cp = std::stoi(score.substr(3));
+        EXPECT_TRUE(c.score[2] == '+' ? cp > 300 : cp < -300) << r.final_pv;
+      }
+      else
+        EXPECT_EQ(score, c.score) << r.final_pv;
+      if (!c.best.empty())
+      {
+        std::vector<std::string> best;
+        for (const std::string &m : c.best)
+          best.push_back(flipped ? MirroredMove(m) : m);
+        EXPECT_NE(std::find(best.begin(), best.end(), r.Best()), best.end()) << r.answer;
+      }
+      if (c.ponder)
+        EXPECT_EQ(r.Ponder(), flipped ? MirroredMove(c.ponder) : c.ponder) << r.answer;
+      else
+        EXPECT_NE(r.Ponder(), "NULL") << r.answer;
+    }
+}
+
+// No legal move: "bestmove NULL" alone, however the search is limited; one
+// legal move: that move, searched like any other. Both colours.
+TEST(SearchProtocol, MateStalemateAndASingleMove)
+{
+  struct Case
+  {
+    const char *fen, *answer;  // nullptr: the single move below
+    const char *move;
+  } cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "bestmove NULL", nullptr},  // mated
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "bestmove NULL", nullptr},  // stalemate
+      {"R6k/6pp/8/8/8/8/1r6/6K1 b - - 1 1", nullptr, "b2b8"},        // the block is forced
+  };
+  for (const Case &c : cases)
+    for (const bool flipped : {false, true})
+      for (const char *go : {"go depth 3", "go wtime 1000 btime 1000", "go movetime 100"})
+      {
+        Position pos{flipped ? FlipFEN(c.fen) : c.fen};
+        SCOPED_TRACE(pos.fen + " / " + go);
+        EngineProcess engine;
+        engine.ReadBanner();
+        Result r = SearchTo(engine, pos, go);
+        if (c.answer)
+          EXPECT_EQ(r.answer, c.answer);
+        else
+          EXPECT_EQ(r.Best(), flipped ? MirroredMove(c.move) : c.move) << r.answer;
+      }
+}
+
+// An infinite search answers only after "stop": more than a second into it
+// (its first once-a-second line) no bestmove has come.
+TEST(SearchProtocol, InfiniteAnswersOnlyAfterStop)
+{
+  for (const Position &pos : {Position{kStart}, Position{kStart}.Flipped()})
+  {
+    SCOPED_TRACE(pos.fen);
     EngineProcess engine;
     engine.ReadBanner();
-    auto t0 = std::chrono::steady_clock::now();
-    std::string best = SearchTo(engine, c.position, c.go);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    ASSERT_TRUE(std::regex_match(best, kBestMove)) << c.go << ": " << best;
-    ExpectLegal(engine, c.position, Word(best, 1));
-    // the hard limits of the timed lines (movetime 200 ms; 1 s on the clock)
-    if (std::string(c.go).find("movetime") != std::string::npos || std::string(c.go).find("wtime 1000") != std::string::npos)
-    {
-      EXPECT_LT(ms, 5000) << c.go;
-    }
+    engine.Send(pos.Command());
+    engine.Send("go infinite");
+    std::vector<std::string> lines = engine.ReadUntil("info time ", 60000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Begins(lines.back(), "info time ")) << lines.back();
+    EXPECT_EQ(CountBeginning(lines, "bestmove"), 0);
+    engine.Send("stop");
+    std::vector<std::string> rest = engine.ReadUntil("bestmove", 60000);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    Judge(pos, lines);
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(), 0);
   }
 }
 
-TEST(SearchProtocol, InfiniteAnswersOnlyAfterStop)
+// A ponder search answers only after "ponderhit" or "stop", whatever its
+// clock: more than a second into it, with a clock of 10 ms, no bestmove has
+// come. After "ponderhit" it goes on under the clock: a spent clock answers
+// by itself, an ample one searches on until "stop". Both colours.
+TEST(SearchProtocol, PonderAnswersOnlyAfterPonderhitOrStop)
+{
+  struct Case
+  {
+    const char *clock, *release;
+    bool answers_by_itself;  // after the release, without "stop"
+  } cases[] = {
+      {"wtime 10 btime 10", "ponderhit", true},
+      {"wtime 10 btime 10", "stop", true},
+      {"wtime 600000 btime 600000", "ponderhit", false},
+  };
+  for (const Case &c : cases)
+    for (const Position &pos : {Position{kStart, {"e2e4"}}, Position{kStart, {"e2e4"}}.Flipped()})
+    {
+      SCOPED_TRACE(pos.Command() + " / " + c.clock + " / " + c.release);
+      EngineProcess engine;
+      engine.ReadBanner();
+      engine.Send(pos.Command());
+      engine.Send(std::string("go ponder ") + c.clock);
+      std::vector<std::string> lines = engine.ReadUntil("info time ", 60000);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(Begins(lines.back(), "info time ")) << lines.back();
+      EXPECT_EQ(CountBeginning(lines, "bestmove"), 0);
+      engine.Send(c.release);
+      if (!c.answers_by_itself)
+      {
+        std::vector<std::string> on = Exchange(engine, {});
+        EXPECT_EQ(CountBeginning(on, "bestmove"), 0) << "answered at the ponderhit with time left";
+        lines.insert(lines.end(), on.begin(), on.end());
+        engine.Send("stop");
+      }
+      std::vector<std::string> rest = engine.ReadUntil("bestmove", 60000);
+      lines.insert(lines.end(), rest.begin(), rest.end());
+      Judge(pos, lines);
+    }
+}
+
+// The end of the input during a search, running or waiting, ends the
+// program as "quit" does: status 0 and no answer.
+TEST(SearchProtocol, EndOfInputDuringASearchEndsTheProgram)
+{
+  struct Case
+  {
+    const char *fen, *go;
+  } cases[] = {
+      {kStart, "go infinite"},
+      {kStart, "go ponder wtime 600000 btime 600000"},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite"},  // no move: the driver waits for "stop"
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go ponder wtime 600000 btime 600000"},
+  };
+  for (const Case &c : cases)
+    for (const bool by_quit : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.fen) + " / " + c.go + (by_quit ? " / quit" : " / end of input"));
+      EngineProcess engine;
+      engine.ReadBanner();
+      Exchange(engine, {std::string("position fen ") + c.fen, c.go});
+      if (by_quit)
+        engine.Send("quit");
+      engine.CloseInput();
+      std::vector<std::string> rest = engine.ReadAll(60000);
+      EXPECT_EQ(CountBeginning(rest, "bestmove"), 0);
+      EXPECT_EQ(engine.WaitExit(60000), 0);
+    }
+}
+
+// A stop sent with the "go" line still answers with a legal move.
+TEST(SearchProtocol, StopAtOnceStillAnswersALegalMove)
+{
+  for (const Position &pos : {Position{kStart}, Position{kStart}.Flipped()})
+  {
+    EngineProcess engine;
+    engine.ReadBanner();
+    engine.Write(pos.Command() + "\ngo infinite\nstop\n");
+    Result r = Judge(pos, engine.ReadUntil("bestmove", 60000));
+    EXPECT_NE(r.answer, "bestmove NULL");
+  }
+}
+
+// Analysing, each root move is named before it is searched from the
+// iteration of 12 plies on: an iteration searched to the end names every
+// legal move once, numbered from 1. A game search names none.
+TEST(SearchProtocol, AnalysisNamesEachRootMove)
+{
+  const Position endgame{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  for (const Position &pos : {endgame, endgame.Flipped()})
+    for (const char *go : {"go depth 13", "go wtime 600000 btime 600000 depth 13"})
+    {
+      SCOPED_TRACE(pos.fen + " / " + go);
+      EngineProcess engine;
+      engine.ReadBanner();
+      Result r = SearchTo(engine, pos, go);
+      std::vector<std::string> legal, named;
+      ASSERT_TRUE(LegalAfter(pos, {}, &legal));
+      std::sort(legal.begin(), legal.end());
+      bool whole = false;
+      for (const std::string &l : r.lines)
+      {
+        if (!Begins(l, "info currmove"))
+          continue;
+        if (Field(l, "currmovenumber") == 1)
+          named.clear();
+        named.push_back(Word(l, 2));
+        std::vector<std::string> sorted = named;
+        std::sort(sorted.begin(), sorted.end());
+        whole = whole || sorted == legal;
+      }
+      if (Begins(go, "go depth"))
+        EXPECT_TRUE(whole) << "no iteration named every root move";
+      else
+        EXPECT_EQ(CountBeginning(r.lines, "info currmove"), 0);
+    }
+}
+
+namespace
+{
+// A search that waits for its "stop" (and, pondering, for "ponderhit"):
+// running, or ended by itself with the driver waiting.
+struct Waiting
+{
+  const char *name;
+  const char *fen;
+  const char *go;
+  bool ponder;        // "ponderhit" releases it
+  bool driver_waits;  // the search has ended by itself
+  bool played_first;  // a game search of the position comes first, so that the
+                      // ponder search plays its stored move at once
+};
+
+// The lines that start the waiting search of pos; checks that it waits.
+void StartWaiting(EngineProcess &engine, const Waiting &w, const Position &pos)
+{
+  if (w.played_first)
+  {
+    engine.Send(pos.Command());
+    engine.Send("go wtime 600000 btime 600000 depth 10");
+    Judge(pos, engine.ReadUntil("bestmove", 60000));
+  }
+  std::vector<std::string> got = Exchange(engine, {pos.Command(), w.go});
+  ASSERT_EQ(CountBeginning(got, "bestmove"), 0) << "the search answered before its stop";
+  if (w.driver_waits)
+  {
+    // only the driver's final line (when there is a move), nothing of a
+    // running search
+    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string &l) { return Begins(l, "info currmove"); }),
+              got.end());
+    ASSERT_EQ(got.size(), HasLegalMove(pos) ? 1u : 0u) << "the search did not end by itself";
+  }
+}
+
+// What ends the wait: "ponderhit" where the driver waits after a ponder
+// search; else "stop" (a running ponder search with time left goes on after
+// "ponderhit").
+const char *Release(const Waiting &w) { return w.ponder && w.driver_waits ? "ponderhit" : "stop"; }
+
+// What the release of a waiting search gives when nothing else was sent.
+std::string PlainAnswer(const Waiting &w, const Position &pos)
 {
   EngineProcess engine;
   engine.ReadBanner();
-  engine.Send("position startpos");
-  engine.Send("go infinite");
-  usleep(300000);
-  engine.Send("isready");
-  std::vector<std::string> lines = engine.ReadUntil("readyok", 5000);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "readyok");
-  for (const auto &l : lines)
-    EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
-  // nothing more than info lines comes until "stop"
-  std::string line;
-  while (engine.ReadLine(line, 400))
-    EXPECT_EQ(line.rfind("info", 0), 0u) << line;
-  engine.Send("stop");
-  lines = engine.ReadUntil("bestmove");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(std::regex_match(lines.back(), kBestMove)) << lines.back();
-  engine.Send("quit");
-  EXPECT_EQ(engine.WaitExit(), 0);
+  StartWaiting(engine, w, pos);
+  engine.Send(Release(w));
+  std::vector<std::string> lines = engine.ReadUntil("bestmove", 60000);
+  return lines.empty() ? "" : lines.back();
 }
 
-TEST(SearchProtocol, PonderWaitsForPonderhitOrStop)
+// Each command the reader knows, sent while the search waits, then the
+// release: exactly one bestmove in all, for the searched position. "go" and
+// "benchmark" never start a search inside the waiting one; "position" and
+// "setoption" never change its answer. A search that ended by itself
+// answers exactly as it would have without the command. Commands other than
+// the stop commands act only once the search has ended ("position" sets up
+// its position for the next search, "setoption" echoes), and "ucinewgame"
+// then also sets up the new game.
+void CommandsWhileWaiting(const Waiting &w)
 {
-  for (const char *release : {"ponderhit", "stop"})
+  const Position searched[] = {Position{w.fen}, Position{w.fen}.Flipped()};
+  const Position other{"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"};
+  struct Command
   {
-    EngineProcess engine;
-    engine.ReadBanner();
-    engine.Send("position startpos moves e2e4");
-    engine.Send("go ponder wtime 2000 btime 2000");
-    // far past the budget of a 2 s clock, and still pondering
-    std::string line;
-    bool answered = false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until && engine.ReadLine(line, 100))
-      if (line.rfind("bestmove", 0) == 0)
-        answered = true;
-    EXPECT_FALSE(answered) << release;
-    engine.Send(release);
-    std::vector<std::string> lines = engine.ReadUntil("bestmove", 10000);
-    ASSERT_FALSE(lines.empty()) << release;
-    EXPECT_TRUE(std::regex_match(lines.back(), kBestMove)) << lines.back();
+    const char *line;
+    bool releases;
+    const char *echo;  // a line it gives once the search has ended
+  } commands[] = {
+      {"isready", false, nullptr},
+      {"uci", false, "uciok"},
+      {"setoption name Hash value 1", false, "Optional TranspositionalTabularSizing 1"},
+      {"setoption name Ponder value true", false, "Optional Ponder true"},
+      {"setoption name UCI_QueenScale value 1500", false, "Optional UCI_QueenScale 1500"},
+      {"go depth 1", false, nullptr},
+      {"go infinite", false, nullptr},
+      {"benchmark go depth 1", false, nullptr},
+      {"benchmark", false, nullptr},
+      {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", false, nullptr},
+      {"no such command", false, nullptr},
+      {"ponderhit", w.ponder && w.driver_waits, nullptr},
+      {"stop", true, nullptr},
+      {"ucinewgame", true, nullptr},
+  };
+  for (const Position &pos : searched)
+  {
+    const std::string plain = w.driver_waits ? PlainAnswer(w, pos) : "";
+    // a search that ended with a move answers with its ponder move too
+    if (w.driver_waits && HasLegalMove(pos))
+      EXPECT_NE(Word(plain, 3), "NULL") << plain;
+    for (const Command &c : commands)
+    {
+      SCOPED_TRACE(std::string(w.name) + ": " + pos.fen + " / " + c.line);
+      EngineProcess engine;
+      engine.ReadBanner();
+      StartWaiting(engine, w, pos);
+      // "isready" is its own exchange
+      const bool isready = std::string(c.line) == "isready";
+      std::vector<std::string> lines = Exchange(engine, isready ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+      if (!c.releases)
+      {
+        EXPECT_EQ(CountBeginning(lines, "bestmove"), 0) << "answered before its stop";
+        std::vector<std::string> rest = Exchange(engine, {Release(w)});
+        lines.insert(lines.end(), rest.begin(), rest.end());
+      }
+      EXPECT_EQ(CountBeginning(lines, "bestmove"), 1);
+      EXPECT_EQ(CountBeginning(lines, "Position "), 0) << "a benchmark ran";
+      if (c.echo)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.echo), w.driver_waits ? 1 : 0) << c.echo;
+      auto answer = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return Begins(l, "bestmove"); });
+      ASSERT_NE(answer, lines.end());
+      ExpectAnswerFor(pos, *answer, false);
+      if (w.driver_waits)
+        EXPECT_EQ(*answer, plain);
+
+      // the position the next search finds
+      Position next = pos;
+      if (w.driver_waits && Begins(c.line, "position"))
+        next = other;
+      if (w.driver_waits && std::string(c.line) == "ucinewgame")
+        next = Position{kStart};
+      engine.Send("go depth 2");
+      ExpectAnswerFor(next, engine.ReadUntil("bestmove", 60000).back());
+      engine.Send("quit");
+      EXPECT_EQ(engine.WaitExit(60000), 0);
+    }
   }
+}
+}  // namespace
+
+TEST(SearchProtocol, CommandsDuringARunningInfiniteSearch)
+{
+  CommandsWhileWaiting({"running infinite search", "r1bq1rk1/pppp1ppp/5n2/4n3/2P5/1PN3P1/P2PPKBP/R1BQ3R b - - 0 8",
+                        "go infinite", false, false, false});
+}
+
+TEST(SearchProtocol, CommandsDuringARunningPonderSearch)
+{
+  CommandsWhileWaiting({"running ponder search", "r1bq1rk1/pppp1ppp/5n2/4n3/2P5/1PN3P1/P2PPKBP/R1BQ3R b - - 0 8",
+                        "go ponder wtime 600000 btime 600000", true, false, false});
+}
+
+// The game search stored the winning capture of the knight deep enough for
+// the ponder search to play it at once; the driver then waits.
+TEST(SearchProtocol, CommandsWhileAPonderSearchWaitsForPonderhit)
+{
+  CommandsWhileWaiting({"ended ponder search", "4k3/1p4pp/8/8/2n5/1Q6/6PP/6K1 w - - 0 1",
+                        "go ponder wtime 600000 btime 600000", true, true, true});
+}
+
+// A position without a move ends the search at once; the driver waits.
+TEST(SearchProtocol, CommandsWhileAnInfiniteSearchWaitsForStop)
+{
+  CommandsWhileWaiting({"ended infinite search", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite", false, true, false});
 }
 
 TEST(SearchProtocol, SearchMovesRestrictTheRoot)
 {
   EngineProcess engine;
   engine.ReadBanner();
-  std::string best = SearchTo(engine, "position startpos", "go searchmoves a2a3 h2h3 depth 3");
+  std::string best = SearchTo(engine, {kStart}, "go searchmoves a2a3 h2h3 depth 3").answer;
   std::string move = Word(best, 1);
   EXPECT_TRUE(move == "a2a3" || move == "h2h3") << best;
   // texts that are no legal move are passed over; naming none leaves no move
-  best = SearchTo(engine, "position startpos", "go searchmoves e2e5 zz h2h3 depth 3");
+  best = SearchTo(engine, {kStart}, "go searchmoves e2e5 zz h2h3 depth 3").answer;
   EXPECT_EQ(Word(best, 1), "h2h3") << best;
-  best = SearchTo(engine, "position startpos", "go searchmoves e2e5 depth 3");
+  best = SearchTo(engine, {kStart}, "go searchmoves e2e5 depth 3").answer;
   EXPECT_EQ(best, "bestmove NULL");
   // texts are read as the position command reads them: the first four
   // characters, and a fifth other than n, b, r or q adds nothing
-  best = SearchTo(engine, "position startpos", "go depth 2 searchmoves e2e4x d2d4Q");
+  best = SearchTo(engine, {kStart}, "go depth 2 searchmoves e2e4x d2d4Q").answer;
   move = Word(best, 1);
   EXPECT_TRUE(move == "e2e4" || move == "d2d4") << best;
 }
@@ -194,7 +730,7 @@ TEST(SearchProtocol, GoLineWordsBeyondFiveHundredAreRead)
   go += " h2h3 depth 2";
   EngineProcess engine;
   engine.ReadBanner();
-  EXPECT_EQ(Word(SearchTo(engine, "position startpos", go, 10000), 1), "h2h3");
+  EXPECT_EQ(Word(SearchTo(engine, {kStart}, go).answer, 1), "h2h3");
 }
 
 // Checkmate takes precedence over the fifty-move rule: a mate given on the
@@ -229,52 +765,6 @@ TEST(SearchProtocol, MateOnTheHundredthHalfMoveIsAMate)
       EXPECT_NE(std::find(c.best.begin(), c.best.end(), move), c.best.end()) << lines.back();
     }
   }
-}
-
-TEST(SearchProtocol, MateAndStalemateAnswerNull)
-{
-  EngineProcess engine;
-  engine.ReadBanner();
-  EXPECT_EQ(SearchTo(engine, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"), "bestmove NULL");
-  EXPECT_EQ(SearchTo(engine, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000"),
-            "bestmove NULL");
-  // mate in one is reported as such
-  engine.Send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
-  engine.Send("go depth 3");
-  std::vector<std::string> lines = engine.ReadUntil("bestmove");
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines.back(), "bestmove a1a8 ponder NULL");
-  EXPECT_NE(lines[lines.size() - 2].find("score mate 1 "), std::string::npos) << lines[lines.size() - 2];
-}
-
-TEST(SearchProtocol, StopAtOnceStillAnswersALegalMove)
-{
-  EngineProcess engine;
-  engine.ReadBanner();
-  engine.Write("position startpos\ngo infinite\nstop\n");
-  std::vector<std::string> lines = engine.ReadUntil("bestmove");
-  ASSERT_FALSE(lines.empty());
-  ASSERT_TRUE(std::regex_match(lines.back(), kBestMove)) << lines.back();
-  ExpectLegal(engine, "position startpos", Word(lines.back(), 1));
-}
-
-TEST(SearchProtocol, CommandsWhileWaitingDoNotNestOrCorrupt)
-{
-  EngineProcess engine;
-  engine.ReadBanner();
-  engine.Send("position startpos");
-  engine.Send("go infinite depth 2");  // ends at once by depth, then waits for stop
-  usleep(200000);
-  engine.Send("go depth 1");           // no second search inside the first
-  engine.Send("position startpos moves e2e4 e7e5");
-  engine.Send("stop");
-  std::vector<std::string> lines = engine.ReadUntil("bestmove");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-  // the engine is sound afterwards: the new position searches normally
-  std::string best = SearchTo(engine, "position startpos moves e2e4 e7e5", "go depth 2");
-  ASSERT_TRUE(std::regex_match(best, kBestMove)) << best;
-  ExpectLegal(engine, "position startpos moves e2e4 e7e5", Word(best, 1));
 }
 
 TEST(SearchProtocol, BadGoLinesEndTheProgram)
