@@ -150,8 +150,6 @@ TEST_F(DrawRules, FiftyMoveBoundary)
 // cycle the move is worth nothing more than any other, after two it draws.
 TEST_F(DrawRules, GameHistoryInPlayAndInAnalysis)
 {
-  const char *const PLAY = "go wtime 3600000 btime 3600000 depth 5";
-  const char *const ANALYSIS = "go depth 5";
   for (int n : {2, 3, 4})
     for (int cycles : {1, 2})
       for (bool analysis : {false, true})
@@ -162,7 +160,8 @@ TEST_F(DrawRules, GameHistoryInPlayAndInAnalysis)
             moves += " " + Cycle(n);
           Command("ucinewgame");
           typePOS *POSITION = Game(KINGS, moves, twin);
-          std::string go = analysis ? ANALYSIS : PLAY;
+          // the clock of the side to move alone makes a game search
+          std::string go = analysis ? "go depth 5" : twin ? "go btime 3600000 depth 5" : "go wtime 3600000 depth 5";
           InitSearch(POSITION, go.data());
           ASSERT_EQ(ANALYSING, analysis);
           DriveSearch(POSITION);
