@@ -143,11 +143,39 @@ TEST_F(DrawRules, FiftyMoveBoundary)
     }
 }
 
-// A game search of the side a queen down after the moves of a cycle. Its
-// first walking move brings back the position after the game's first move.
-// In play one earlier occurrence is enough: that move draws. In analysis a
-// position of the game counts only when it was seen twice before: after one
-// cycle the move is worth nothing more than any other, after two it draws.
+// A search of depth 5 of the game in a new game, by the search driver up to
+// its take-back to the root; the clock of the side to move alone makes it a
+// game search, no clock an analysis.
+void SearchGame(const std::string &fen, const std::string &moves, bool twin, bool analysis)
+{
+  Command("ucinewgame");
+  typePOS *POSITION = Game(fen, moves, twin);
+  std::string go = analysis ? "go depth 5" : twin ? "go btime 3600000 depth 5" : "go wtime 3600000 depth 5";
+  InitSearch(POSITION, go.data());
+  ASSERT_EQ(ANALYSING, analysis);
+  DriveSearch(POSITION);
+  SUPPRESS_INPUT = 0;
+}
+
+// The set-up position of the game counts as any other: Black to move there,
+// the kings walk a8b8 g1h1 b8a8, and h1g1 brings it back.
+TEST_F(DrawRules, MoveBackToTheSetUpPositionDrawsInPlay)
+{
+  for (bool twin : {false, true})
+  {
+    SearchGame("k2q4/8/8/8/8/8/8/6K1 b - - 30 40", "a8b8 g1h1 b8a8", twin, false);
+    EXPECT_EQ(ROOT_SCORE, 0) << "twin " << twin;
+    EXPECT_EQ(ROOT_BEST_MOVE, Code(Moves("h1g1", twin).c_str())) << "twin " << twin;
+  }
+}
+
+// A game search of the side a queen down after the moves of a cycle. The
+// game enters the cycle with f1g1, where the cycle's own first move is
+// h1g1: playing h1g1 now brings back the position after the game's first
+// move, which followed a position seen only once. In play one earlier
+// occurrence is enough: h1g1 draws. In analysis a position of the game counts
+// only when it was seen twice before: after one cycle h1g1 is worth nothing
+// more than any other move, after two it draws.
 TEST_F(DrawRules, GameHistoryInPlayAndInAnalysis)
 {
   for (int n : {2, 3, 4})
@@ -155,18 +183,10 @@ TEST_F(DrawRules, GameHistoryInPlayAndInAnalysis)
       for (bool analysis : {false, true})
         for (bool twin : {false, true})
         {
-          std::string moves = Cycle(n);
+          std::string moves = "f1g1" + Cycle(n).substr(std::string("h1g1").size());
           if (cycles == 2)
             moves += " " + Cycle(n);
-          Command("ucinewgame");
-          typePOS *POSITION = Game(KINGS, moves, twin);
-          // the clock of the side to move alone makes a game search
-          std::string go = analysis ? "go depth 5" : twin ? "go btime 3600000 depth 5" : "go wtime 3600000 depth 5";
-          InitSearch(POSITION, go.data());
-          ASSERT_EQ(ANALYSING, analysis);
-          DriveSearch(POSITION);
-          SUPPRESS_INPUT = 0;
-
+          SearchGame("k2q4/8/8/8/8/8/8/5K2 w - - 30 40", moves, twin, analysis);
           const std::string at = std::to_string(2 * n) + "-ply cycle played " + std::to_string(cycles) +
                                  (cycles == 1 ? " time, " : " times, ") + (analysis ? "analysis" : "play") +
                                  (twin ? " (colour twin)" : "");
