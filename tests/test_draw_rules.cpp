@@ -98,8 +98,8 @@ TEST_F(DrawRules, RepetitionAtEveryCycleLength)
       // three plies lead to the kings' squares, then the 8-ply cycle: the
       // repeated position is the fourth of the game's twelve
       {"3q4/1k6/8/8/8/8/6K1/8 b - - 30 40", "b7b8 g2h1 b8a8 " + Cycle(4), true, "8 plies after three others"},
-      // h1g1 (clock 0 after a2a3: 1), b8a8 ... : the clock is at 4 when the
-      // position after the pawn move comes back
+      // a2a3 sets the clock to 0; a8b8 h1g1 b8a8 g1h1 bring back the
+      // position after the pawn move with the clock at 4
       {"k2q4/8/8/8/8/8/P7/7K w - - 30 40", "a2a3 a8b8 h1g1 b8a8 g1h1", true,
        "4 plies back to the position right after a pawn move"},
       {KINGS, "h1g1 a8b8 g1g2 b8b7 g2h2 b7a8", false, "White's walk stops on h2: nothing repeats"},
