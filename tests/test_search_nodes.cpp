@@ -1,8 +1,9 @@
 // The PV node and the quiescence searches, driven directly on small
 // positions prepared as the search driver prepares its root: mate and
-// stalemate scores, draws by rule, table cutoffs, standing pat, captures and
-// evasions, the stop rule, the bound clamps and the ply-stack guard; and the
-// shared rules of the node searches (history, killers, evasion order).
+// stalemate scores, table cutoffs, standing pat, captures and evasions,
+// the stop rule, the bound clamps and the ply-stack guard; and the shared
+// rules of the node searches (history, killers, evasion order). The draws by
+// rule are tested in test_draw_rules.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,8 +147,6 @@ TEST(SearchNodes, SameSearchSameNodeCount)
   EXPECT_GT(nodes[0], 0u);
 }
 
-// ------------------------------------------------------------------ draws
-
 // A mate in one, which every routine would otherwise find or stand above.
 const char *MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - %d 1";
 
@@ -156,88 +155,6 @@ std::string WithHalfmoves(int n)
   char fen[64];
   snprintf(fen, sizeof(fen), MATE_IN_ONE, n);
   return fen;
-}
-
-TEST(SearchNodes, FiftyMoveRuleScoresZero)
-{
-  typePOS *POSITION = Root(WithHalfmoves(100));
-  EXPECT_EQ(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), 0);
-  EXPECT_EQ(QsearchWhite(POSITION, 100, 0), 0);
-  EXPECT_EQ(PVQsearchWhite(POSITION, -100, 100, 1), 0);
-
-  POSITION = Root(WithHalfmoves(98));
-  EXPECT_EQ(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), VALUE_MATE - 1);
-}
-
-// Checkmate takes precedence over the fifty-move rule: a mated side scores
-// as mated, every other position with the clock at 100 or more is a draw.
-// The test of the rule leaves the record as it found it.
-TEST(SearchNodes, MateComesBeforeTheFiftyMoveRule)
-{
-  struct
-  {
-    const char *fen;
-    bool draw;
-  } cases[] = {
-      {"7k/6Q1/7K/8/8/8/8/8 b - - 100 80", false},  // mated
-      {"8/8/8/8/8/7k/6q1/7K w - - 100 80", false},  // mated
-      {"7k/6Q1/7K/8/8/8/8/8 b - - 99 80", false},   // mated, below the rule
-      {"7k/6Q1/8/7K/8/8/8/8 b - - 100 80", true},   // in check, the king takes
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", true},  // stalemate
-      {"7k/8/6QK/8/8/8/8/8 w - - 100 80", true},    // not in check
-  };
-  for (const auto &c : cases)
-  {
-    SCOPED_TRACE(c.fen);
-    typePOS *POSITION = Root(c.fen);
-    typeDYNAMIC *const dyn = POSITION->DYN;
-    const uint64_t nodes = POSITION->nodes, height = POSITION->StackHeight;
-    HandBack(POSITION) = 0x1234;
-    EXPECT_EQ(DrawByRule(POSITION), c.draw);
-    EXPECT_EQ(POSITION->DYN, dyn);
-    EXPECT_EQ(POSITION->nodes, nodes);
-    EXPECT_EQ(POSITION->StackHeight, height);
-    EXPECT_EQ(HandBack(POSITION), 0x1234);
-    if (!c.draw && InCheck(POSITION))
-    {
-      const int mated = -VALUE_MATE;
-      EXPECT_EQ(PV(POSITION, -VALUE_MATE, VALUE_MATE, 6), mated);
-      if (POSITION->wtm)
-      {
-        EXPECT_EQ(QsearchWhiteCheck(POSITION, -29000, 0), mated);
-        EXPECT_EQ(PVQsearchWhiteCheck(POSITION, -VALUE_MATE, VALUE_MATE, 1), mated);
-      }
-      else
-      {
-        EXPECT_EQ(QsearchBlackCheck(POSITION, -29000, 0), mated);
-        EXPECT_EQ(PVQsearchBlackCheck(POSITION, -VALUE_MATE, VALUE_MATE, 1), mated);
-      }
-    }
-    if (c.draw)
-    {
-      EXPECT_EQ(PV(POSITION, -VALUE_MATE, VALUE_MATE, 6), 0);
-    }
-  }
-}
-
-TEST(SearchNodes, RepetitionScoresZero)
-{
-  // a queen up, so that only the repetition can make it 0
-  typePOS *POSITION = Root("7k/8/8/8/8/8/8/1Q4NK w - - 0 1");
-  Play(POSITION, "g1f3");
-  Play(POSITION, "h8g8");
-  EXPECT_GT(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), 500) << "no repetition yet";
-  Play(POSITION, "f3g1");
-  Play(POSITION, "g8h8");
-  // the root position again, four plies later with White to move
-  ASSERT_EQ(POSITION->STACK[POSITION->StackHeight - 4], POSITION->DYN->HASH);
-  EXPECT_EQ(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), 0);
-  EXPECT_EQ(QsearchWhite(POSITION, 100, 0), 0);
-  EXPECT_EQ(PVQsearchWhite(POSITION, -100, 100, 1), 0);
-
-  // a capture, pawn move or castling since then hides the earlier keys
-  POSITION->DYN->reversible = 3;
-  EXPECT_GT(PVNodeWhite(POSITION, -VALUE_MATE, VALUE_MATE, 4, 0), 500);
 }
 
 // ------------------------------------------------------------------ table
