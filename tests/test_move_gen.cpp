@@ -531,7 +531,8 @@ TEST(GenEvasions, PawnCheckerListsEveryKingStep)
 {
   struct Case
   {
-    const char *what, *fen;  // White to move; also run on the colour twin
+    const char *what, *fen;  // White to move; also run on the colour twin, in
+                             // which the lower and the higher checker swap
     std::vector<std::string> steps;
   };
   const Case cases[] = {
@@ -541,21 +542,21 @@ TEST(GenEvasions, PawnCheckerListsEveryKingStep)
        {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4e5", "e4f5"}},
       // rook a4 along the rank bars d4 and f4; f3, on the pawn's diagonal
       // behind the king, stays open; the undefended pawn is taken
-      {"rook on the rank below the pawn's square, pawn toward file a",
+      {"rook on the king's rank, on a lower square than the pawn, pawn toward file a",
        "7k/8/8/3p4/r3K3/8/8/8 w - - 0 1", {"e4d3", "e4e3", "e4f3", "e4d5", "e4e5", "e4f5"}},
-      {"rook on the rank below the pawn's square, pawn toward file h",
+      {"rook on the king's rank, on a lower square than the pawn, pawn toward file h",
        "7k/8/8/5p2/r3K3/8/8/8 w - - 0 1", {"e4d3", "e4e3", "e4f3", "e4d5", "e4e5", "e4f5"}},
       // rook e8 along the file bars e3 and e5; d3 and f3 stay open
-      {"rook on the file above the pawn's square, pawn toward file a",
+      {"rook on the king's file, on a higher square than the pawn, pawn toward file a",
        "4r2k/8/8/3p4/4K3/8/8/8 w - - 0 1", {"e4d3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5"}},
-      {"rook on the file above the pawn's square, pawn toward file h",
+      {"rook on the king's file, on a higher square than the pawn, pawn toward file h",
        "4r2k/8/8/5p2/4K3/8/8/8 w - - 0 1", {"e4d3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5"}},
       // knight c3 bars no line either, but guards the pawn on d5
-      {"knight below the pawn's square", "7k/8/8/3p4/4K3/2n5/8/8 w - - 0 1",
+      {"knight on a lower square than the pawn", "7k/8/8/3p4/4K3/2n5/8/8 w - - 0 1",
        {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4e5", "e4f5"}},
       // bishop h7 along its diagonal bars d3 (and f5, which it reaches
       // through the king's square); the pawn on d5 bars nothing
-      {"bishop above the pawn's square", "7k/7b/8/3p4/4K3/8/8/8 w - - 0 1",
+      {"bishop on a higher square than the pawn", "7k/7b/8/3p4/4K3/8/8/8 w - - 0 1",
        {"e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4e5"}},
   };
   for (const Case &c : cases)
@@ -576,7 +577,7 @@ TEST(GenEvasions, PawnCheckerListsEveryKingStep)
         wantTexts.push_back(w.second);
 
       typePOS *POSITION = FromFEN(fen);
-      ASSERT_NE(POSITION->wtm ? POSITION->DYN->wKcheck : POSITION->DYN->bKcheck, 0u);
+      ASSERT_TRUE(InCheck(POSITION));
       std::vector<std::string> got;
       for (uint32_t w : Evasions(POSITION))
         got.push_back(Text(w));
