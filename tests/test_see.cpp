@@ -92,7 +92,8 @@ const Case CASES[] = {
      "3q3k/8/2b5/R2n4/8/3Q4/8/3R2K1 w - - 0 1", "a5d5", 1},
     // A man pinned against its king still defends the squares of its pin
     // line, on either side of it, and no other. The queen is taken by the
-    // pinned man, -975 + 500 for a rook, -975 + 325 for a bishop: lost.
+    // pinned man, -975 + 500 for a rook, -975 + 325 for a bishop: lost; a
+    // pawn that may take her rules her out at once.
     {"a rook pinned on the file defends its file between it and the king",
      "4k3/8/8/4r3/8/8/Q7/4R1K1 w - - 0 1", "a2e6", 0},
     {"a rook pinned on the file defends its file toward the pinner",
