@@ -498,6 +498,94 @@ TEST(GenEvasions, ListsAndWords)
              {{"a7b8q"}, {"a7b8n"}, {"a7b8r"}, {"a7b8b"}}, "enemy men only, pieces");
 }
 
+// The king's steps that do not leave it attacked, found by making each step
+// to a neighbour square not held by an own man and mapping the attacks of
+// the position reached: no evasion table takes part.
+std::vector<std::string> LegalKingSteps(typePOS *POSITION)
+{
+  const int k = POSITION->wtm ? POSITION->wKsq : POSITION->bKsq;
+  const int own = POSITION->wtm ? wEnumOcc : bEnumOcc;
+  std::vector<std::string> steps;
+  for (int to = 0; to < 64; to++)
+  {
+    const int df = FILE(to) - FILE(k), dr = RANK(to) - RANK(k);
+    if (to == k || df < -1 || df > 1 || dr < -1 || dr > 1 || (POSITION->bitboard[own] & SqSet[to]))
+      continue;
+    const uint32_t move = (uint32_t)(k << 6 | to);
+    Make(POSITION, move);
+    Mobility(POSITION);
+    if (!perft::MoverInCheck(POSITION))
+      steps.push_back(Text(move));
+    Undo(POSITION, move);
+  }
+  return steps;
+}
+
+// Check by a pawn, alone or with a second checker: a pawn attacks only the
+// two squares in front of it, so it bars no line through the king, whether
+// its square is the lower or the higher of the two checkers' squares, and
+// on either side of the king. With only the kings and the checkers on the
+// board (in double check only the king moves anyway) the list is the king's
+// steps, every one that leaves it safe, in ascending order of destination.
+TEST(GenEvasions, PawnCheckerListsEveryKingStep)
+{
+  struct Case
+  {
+    const char *what, *fen;  // White to move; also run on the colour twin, in
+                             // which the lower and the higher checker swap
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"pawn alone, toward file a", "7k/8/8/3p4/4K3/8/8/8 w - - 0 1",
+       {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4e5", "e4f5"}},
+      {"pawn alone, toward file h", "7k/8/8/5p2/4K3/8/8/8 w - - 0 1",
+       {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4e5", "e4f5"}},
+      // rook a4 along the rank bars d4 and f4; f3, on the pawn's diagonal
+      // behind the king, stays open; the undefended pawn is taken
+      {"rook on the king's rank, on a lower square than the pawn, pawn toward file a",
+       "7k/8/8/3p4/r3K3/8/8/8 w - - 0 1", {"e4d3", "e4e3", "e4f3", "e4d5", "e4e5", "e4f5"}},
+      {"rook on the king's rank, on a lower square than the pawn, pawn toward file h",
+       "7k/8/8/5p2/r3K3/8/8/8 w - - 0 1", {"e4d3", "e4e3", "e4f3", "e4d5", "e4e5", "e4f5"}},
+      // rook e8 along the file bars e3 and e5; d3 and f3 stay open
+      {"rook on the king's file, on a higher square than the pawn, pawn toward file a",
+       "4r2k/8/8/3p4/4K3/8/8/8 w - - 0 1", {"e4d3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5"}},
+      {"rook on the king's file, on a higher square than the pawn, pawn toward file h",
+       "4r2k/8/8/5p2/4K3/8/8/8 w - - 0 1", {"e4d3", "e4f3", "e4d4", "e4f4", "e4d5", "e4f5"}},
+      // knight c3 bars no line either, but guards the pawn on d5
+      {"knight on a lower square than the pawn", "7k/8/8/3p4/4K3/2n5/8/8 w - - 0 1",
+       {"e4d3", "e4e3", "e4f3", "e4d4", "e4f4", "e4e5", "e4f5"}},
+      // bishop h7 along its diagonal bars d3 (and f5, which it reaches
+      // through the king's square); the pawn on d5 bars nothing
+      {"bishop on a higher square than the pawn", "7k/7b/8/3p4/4K3/8/8/8 w - - 0 1",
+       {"e4e3", "e4f3", "e4d4", "e4f4", "e4d5", "e4e5"}},
+  };
+  for (const Case &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string fen = flip ? FlipFEN(c.fen) : std::string(c.fen);
+      SCOPED_TRACE(std::string(c.what) + ": " + fen);
+      std::vector<std::pair<int, std::string>> want;  // by destination square
+      for (std::string step : c.steps)
+      {
+        if (flip)
+          step[1] = (char)('1' + '8' - step[1]), step[3] = (char)('1' + '8' - step[3]);
+        want.push_back({Square(step.c_str() + 2), step});
+      }
+      std::sort(want.begin(), want.end());
+      std::vector<std::string> wantTexts;
+      for (const auto &w : want)
+        wantTexts.push_back(w.second);
+
+      typePOS *POSITION = FromFEN(fen);
+      ASSERT_TRUE(InCheck(POSITION));
+      std::vector<std::string> got;
+      for (uint32_t w : Evasions(POSITION))
+        got.push_back(Text(w));
+      EXPECT_EQ(got, wantTexts);
+      EXPECT_EQ(LegalKingSteps(POSITION), wantTexts) << "the steps made one by one";
+    }
+}
+
 // ---- room in a list
 
 // Nine queens and five rooks crowded together: among the largest lists a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fen_flip.h"
+#include "frask_boards.h"
 #include "perft.h"
 
 namespace
@@ -154,6 +155,119 @@ TEST(QuietChecks, PinnedPawnDoesNotGuard)
   }
 }
 
+// Men written "Ke1 nf6 ..." (FEN letter, square) in a White-to-move FEN.
+std::string MenFEN(const std::string &men)
+{
+  std::vector<PlacedMan> placed;
+  for (size_t i = 0; i + 2 < men.size() + 1; i += 4)
+    placed.push_back({men[i], Square(men.c_str() + i + 1)});
+  return FenOf(placed, true);
+}
+
+std::string FlipMove(std::string move)
+{
+  move[1] = (char)('1' + '8' - move[1]);
+  move[3] = (char)('1' + '8' - move[3]);
+  return move;
+}
+
+// How often a White move occurs among the quiet checks with the enemy men
+// masked, or its Black twin among those of the colour twin.
+long TimesListed(const std::string &white, const std::string &move, bool flip)
+{
+  const std::vector<std::string> list = CheckTexts(flip ? FlipFEN(white) : white, ENEMY_MEN);
+  return std::count(list.begin(), list.end(), flip ? FlipMove(move) : move);
+}
+
+// A direct check by a queen, rook, bishop, knight or pawn onto a square that
+// one Black man guards, by every kind of guard, with and without a White pawn
+// backing the square up. An unbacked guarded check is never listed (the
+// guard takes and White cannot take back). With the backing the check goes
+// in only if the exchange test accepts it; the mover is the first man
+// taken, then the guard by the pawn, then Black has nothing left:
+//   queen: guard pawn, knight, bishop ruled out at once; rook: -975 + 500
+//          = -475 lost after the rook's recapture; queen: -975 + 975 - 100
+//          = -100 with Black out of men, accepted; king: accepted;
+//   rook:  guard pawn, knight, bishop ruled out at once; rook -500 + 500
+//          - 100 and queen -500 + 975 - 100: accepted; king: accepted;
+//   bishop, knight: only a pawn rules them out; a knight or bishop guard
+//          is an even trade (-325 + 325 - 100), a rook, queen or king guard
+//          more than even: accepted.
+TEST(QuietChecks, GuardedChecksByEveryPieceAgainstEveryGuard)
+{
+  struct Case
+  {
+    const char *men;  // the Black king, the White king on a1, the mover, the guard
+    const char *move, *backing;
+    bool backed;  // listed with the backing pawn (never without it)
+  };
+  const Case cases[] = {
+      // queen b1-e4, checking up the e-file; backing pawn on f3
+      {"ke8 Ka1 Qb1 pd5", "b1e4", "f3", false},
+      {"ke8 Ka1 Qb1 nf6", "b1e4", "f3", false},
+      {"ke8 Ka1 Qb1 bb7", "b1e4", "f3", false},
+      {"ke8 Ka1 Qb1 rh4", "b1e4", "f3", false},
+      {"ke8 Ka1 Qb1 qh7", "b1e4", "f3", true},
+      {"ke8 Ka1 Qa3", "a3e7", "f6", true},  // the king guards e7
+      // rook a4-e4
+      {"ke8 Ka1 Ra4 pd5", "a4e4", "f3", false},
+      {"ke8 Ka1 Ra4 nf6", "a4e4", "f3", false},
+      {"ke8 Ka1 Ra4 bb7", "a4e4", "f3", false},
+      {"ke8 Ka1 Ra4 rh4", "a4e4", "f3", true},
+      {"ke8 Ka1 Ra4 qh7", "a4e4", "f3", true},
+      {"ke8 Ka1 Ra7", "a7e7", "f6", true},
+      // bishop d3-b5, checking along b5-e8; backing pawn on a4
+      {"ke8 Ka1 Bd3 pa6", "d3b5", "a4", false},
+      {"ke8 Ka1 Bd3 nc7", "d3b5", "a4", true},
+      {"ke8 Ka1 Bd3 ba6", "d3b5", "a4", true},
+      {"ke8 Ka1 Bd3 rb8", "d3b5", "a4", true},
+      {"ke8 Ka1 Bd3 qb8", "d3b5", "a4", true},
+      {"ke8 Ka1 Bh3", "h3d7", "c6", true},
+      // knight e4-d6; backing pawn on c5
+      {"ke8 Ka1 Ne4 pc7", "e4d6", "c5", false},
+      {"ke8 Ka1 Ne4 nb7", "e4d6", "c5", true},
+      {"ke8 Ka1 Ne4 bf8", "e4d6", "c5", true},
+      {"ke8 Ka1 Ne4 rd8", "e4d6", "c5", true},
+      {"ke8 Ka1 Ne4 qd8", "e4d6", "c5", true},
+      // pawn d4-d5 next to the king on e6, which guards d5 as well; without
+      // the backing pawn on c4 the push is not tried. The guard takes first,
+      // then the pawn, then the king: a pawn guard leaves -100 + 100 - 100
+      // and the king's capture unanswered; a knight, bishop, rook or queen
+      // guard leaves at least -100 + 325 - 100: accepted
+      {"ke6 Ka1 Pd4", "d4d5", "c4", true},
+      {"ke6 Ka1 Pd4 pc6", "d4d5", "c4", false},
+      {"ke6 Ka1 Pd4 nb6", "d4d5", "c4", true},
+      {"ke6 Ka1 Pd4 ba8", "d4d5", "c4", true},
+      {"ke6 Ka1 Pd4 rd8", "d4d5", "c4", true},
+      {"ke6 Ka1 Pd4 qh5", "d4d5", "c4", true},
+  };
+  for (const Case &c : cases)
+    for (bool backed : {false, true})
+    {
+      const std::string white = MenFEN(std::string(c.men) + (backed ? std::string(" P") + c.backing : ""));
+      for (bool flip : {false, true})
+        EXPECT_EQ(TimesListed(white, c.move, flip), backed && c.backed ? 1 : 0)
+            << white << " " << c.move << (flip ? " (Black)" : "");
+    }
+}
+
+// A guard pinned against its king does not rule a check out: the knight on
+// d7, pinned by the bishop on b5, is the only man that reaches e5.
+TEST(QuietChecks, PinnedKnightDoesNotGuard)
+{
+  struct Case
+  {
+    const char *men, *move;
+  };
+  const Case cases[] = {
+      {"ke8 Ka1 Bb5 nd7 Rh5", "h5e5"},
+      {"ke8 Ka1 Bb5 nd7 Qh2", "h2e5"},
+  };
+  for (const Case &c : cases)
+    for (bool flip : {false, true})
+      EXPECT_EQ(TimesListed(MenFEN(c.men), c.move, flip), 1) << c.men << (flip ? " (Black)" : "");
+}
+
 // Every entry gives check once made, whichever squares the mask leaves out;
 // with the enemy men masked, every entry goes to an empty square.
 TEST(QuietChecks, EveryEntryGivesCheck)
@@ -292,6 +406,96 @@ TEST(PositionalMoves, ThresholdAndOrder)
   POSITION->cpu = 0;
   EXPECT_EQ(other, (GainList{{"f2f3", 70}}));
   ClearGains();
+}
+
+// The moves listed, in text order, with the same gain on every move of one
+// piece code and none on any other.
+std::vector<std::string> MovesOfCode(typePOS *POSITION, int code)
+{
+  ClearGains();
+  std::fill(MAX_POSITIONAL_GAIN[0][code], MAX_POSITIONAL_GAIN[0][code] + 4096, (int16_t)10);
+  std::vector<std::string> got;
+  for (const auto &entry : Gains(POSITION, 10))
+    got.push_back(entry.first);
+  ClearGains();
+  std::sort(got.begin(), got.end());
+  return got;
+}
+
+// Every line of every piece: with a gain on every move of one piece code,
+// the list holds exactly the empty squares that a walk along each of the
+// piece's lines (or jumps, or steps) reaches, stopping at the first man of
+// either colour: no capture is ever listed. Pawns push once, twice from
+// their first rank, and not from the seventh. Both colours.
+TEST(PositionalMoves, EveryLineOfEveryPiece)
+{
+  const int ORTHO_DIRS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const int DIAG_DIRS[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  const int JUMPS[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  struct Case
+  {
+    const char *men;  // White to move
+    char piece;
+    const char *from;
+    bool ortho, diag, slides;  // the lines of the piece
+    bool knight;
+  };
+  const Case cases[] = {
+      {"Ka1 kh8 Nd4 Pb5 pe6", 'N', "d4", false, false, false, true},
+      // a light-square and a dark-square bishop (each keyed by its own code)
+      {"Ka1 kh8 Be4 Pc2 pg6", 'B', "e4", false, true, true, false},
+      {"Ka1 kh8 Bd4 Pb2 pf6", 'B', "d4", false, true, true, false},
+      {"Ka1 kh8 Rd4 Pd2 pg4", 'R', "d4", true, false, true, false},
+      {"Ka1 kh8 Qd4 Pb2 pf6 Pd6 pb4", 'Q', "d4", true, true, true, false},
+      // no Black man attacks a square next to the king
+      {"Kd4 kh8 Pc5 Pe3", 'K', "d4", true, true, false, false},
+  };
+  for (const Case &c : cases)
+    for (bool flip : {false, true})
+    {
+      const std::string white = MenFEN(c.men);
+      const std::string fen = flip ? FlipFEN(white) : white;
+      SCOPED_TRACE(fen);
+      typePOS *POSITION = FromFEN(fen);
+      const int from = Square(c.from) ^ (flip ? 56 : 0);
+      std::vector<std::pair<int, int>> dirs;
+      if (c.ortho)
+        for (auto &d : ORTHO_DIRS)
+          dirs.push_back({d[0], d[1]});
+      if (c.diag)
+        for (auto &d : DIAG_DIRS)
+          dirs.push_back({d[0], d[1]});
+      if (c.knight)
+        for (auto &d : JUMPS)
+          dirs.push_back({d[0], d[1]});
+      std::vector<std::string> want;
+      for (auto [df, dr] : dirs)
+        for (int f = FILE(from) + df, r = RANK(from) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+             f += df, r += dr)
+        {
+          if (POSITION->sq[8 * r + f])
+            break;
+          want.push_back(Text((uint32_t)(from << 6 | (8 * r + f))));
+          if (!c.slides)
+            break;
+        }
+      std::sort(want.begin(), want.end());
+      const int code = PieceCodeOf(flip ? (char)(c.piece + 'a' - 'A') : c.piece, from);
+      EXPECT_EQ(MovesOfCode(POSITION, code), want);
+    }
+
+  // pawns: b2 pushes once and twice, d2 only once (a Black man on d4), e3
+  // is blocked, e4 and g6 push once, h7 would promote
+  for (bool flip : {false, true})
+  {
+    const std::string white = MenFEN("Ka1 kh8 Pb2 Pd2 nd4 Pe3 Pe4 Pg6 Ph7");
+    std::vector<std::string> want;
+    for (const char *m : {"b2b3", "b2b4", "d2d3", "e4e5", "g6g7"})
+      want.push_back(flip ? FlipMove(m) : std::string(m));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(MovesOfCode(FromFEN(flip ? FlipFEN(white) : white), flip ? bEnumP : wEnumP), want)
+        << (flip ? "Black" : "White");
+  }
 }
 
 TEST(PositionalMoves, KingAndBishopCodes)

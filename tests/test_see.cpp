@@ -90,6 +90,38 @@ const Case CASES[] = {
     // ends the exchange 150 up; without it the mover stops 175 down
     {"the mover's queen's recapture brings in the rook behind it",
      "3q3k/8/2b5/R2n4/8/3Q4/8/3R2K1 w - - 0 1", "a5d5", 1},
+    // A man pinned against its king still defends the squares of its pin
+    // line, on either side of it, and no other. The queen is taken by the
+    // pinned man, -975 + 500 for a rook, -975 + 325 for a bishop: lost; a
+    // pawn that may take her rules her out at once.
+    {"a rook pinned on the file defends its file between it and the king",
+     "4k3/8/8/4r3/8/8/Q7/4R1K1 w - - 0 1", "a2e6", 0},
+    {"a rook pinned on the file defends its file toward the pinner",
+     "4k3/8/8/4r3/8/Q7/8/4R1K1 w - - 0 1", "a3e3", 0},
+    {"a rook pinned on the file does not defend its rank",
+     "4k3/8/8/4r3/8/8/Q7/4R1K1 w - - 0 1", "a2d5", 1},
+    {"a bishop pinned on a diagonal defends that diagonal",
+     "7k/8/8/4b3/8/8/1B6/5QK1 w - - 0 1", "f1f6", 0},
+    {"a bishop pinned on a diagonal does not defend the other one",
+     "7k/8/8/4b3/8/8/1B6/3Q2K1 w - - 0 1", "d1d6", 1},
+    {"a pawn pinned on a diagonal takes along it",
+     "k7/1p6/8/8/4B3/8/8/2Q4K w - - 0 1", "c1c6", 0},
+    {"a pawn pinned on a diagonal does not take off it",
+     "k7/1p6/8/8/4B3/8/8/5Q1K w - - 0 1", "f1a6", 1},
+    // The man behind the mover on the mover's line, on every kind of line:
+    // an enemy slider there takes the queen once she has moved on.
+    {"an enemy bishop behind the queen on an a8-h1 diagonal",
+     "7k/8/8/8/4Q3/8/6b1/K7 w - - 0 1", "e4c6", 0},
+    {"an enemy bishop behind the queen on an a1-h8 diagonal",
+     "1k6/8/8/8/4Q3/8/2b5/7K w - - 0 1", "e4g6", 0},
+    {"an enemy rook behind the queen on a rank",
+     "k7/8/8/8/3Q3r/8/8/6K1 w - - 0 1", "d4b4", 0},
+    // BxP BxB QxB: the mover's queen behind its bishop on the diagonal has
+    // the last word (-225 + 325 - 975, Black out of men); without her the
+    // mover is a bishop for a pawn down
+    {"the mover's queen behind its bishop on a diagonal",
+     "b6k/8/2p5/8/4B3/8/6Q1/K7 w - - 0 1", "e4c6", 1},
+    {"nothing behind the bishop", "b6k/8/2p5/8/4B3/8/8/K7 w - - 0 1", "e4c6", 0},
 };
 }  // namespace
 

@@ -459,6 +459,14 @@ TEST(SetPosition, PositionCommandPlaysMoves)
       {"fen 4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1 moves a2b1n", "4k3/8/8/8/8/8/8/1n2K3 w - - 0 1"},
       {"fen 4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1 moves a2a1r", "4k3/8/8/8/8/8/8/rN2K3 w - - 0 1"},
       {"fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1 moves d4e3", "4k3/8/8/8/8/4p3/8/4K3 w - - 0 1"},
+      // a piece or king onto the en-passant square makes a plain move: the
+      // pawn that has just made its double step stays
+      {"fen 4k3/3p4/8/4P3/1B6/8/8/4K3 b - - 0 1 moves d7d5 b4d6", "4k3/8/3B4/3pP3/8/8/8/4K3 b - - 1 2"},
+      {"fen 4k3/2Kp4/8/4P3/8/8/8/8 b - - 0 1 moves d7d5 c7d6", "4k3/8/3K4/3pP3/8/8/8/8 b - - 1 2"},
+      {"fen 4k3/3p4/R7/4P3/8/8/8/4K3 b - - 0 1 moves d7d5 a6d6", "4k3/8/3R4/3pP3/8/8/8/4K3 b - - 1 2"},
+      {"fen 8/8/8/8/4p3/8/2kP4/4K3 w - - 0 1 moves d2d4 c2d3", "8/8/8/8/3Pp3/3k4/8/4K3 w - - 1 2"},
+      {"fen 4k3/8/8/8/4p3/8/3P1n2/4K3 w - - 0 1 moves d2d4 f2d3", "4k3/8/8/8/3Pp3/3n4/8/4K3 w - - 1 2"},
+      {"fen 4k3/8/q7/8/4p3/8/3P4/4K3 w - - 0 1 moves d2d4 a6d3", "4k3/8/8/8/3Pp3/3q4/8/4K3 w - - 1 2"},
       {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7", "8/4k3/8/8/8/8/4K3/8 w - - 2 2"},
       {"fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1e2", "4k3/8/8/8/8/8/4K3/8 b - - 1 1"},
       {"startpos move e2e4", ORIGINAL_POSITION},

@@ -1,6 +1,8 @@
 // Piece-square tables and the score-pair helpers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -151,4 +153,63 @@ TEST_F(Static, InitIsRepeatable)
   std::memcpy(copy, PieceSquareValue, sizeof copy);
   InitStatic();
   EXPECT_EQ(std::memcmp(copy, PieceSquareValue, sizeof copy), 0);
+}
+
+// Every White entry against the rule that makes it: each half the sum of a
+// file term, a rank term and diagonal terms at the two diagonal distances,
+// with the rows of numbers exactly as the rule lists them.
+TEST_F(Static, EveryWhiteEntryIsTheSumOfItsTerms)
+{
+  // by file a...h, by rank 1...8, or by diagonal distance 0...7
+  using Row = std::array<int, 8>;
+  const Row zero = {0, 0, 0, 0, 0, 0, 0, 0};
+  struct Terms
+  {
+    int code;
+    Row fileOp, rankOp, diagOp, fileEg, rankEg, diagEg;
+    int firstRankOp;
+  };
+  const Row queenLine = {-2, 0, 1, 2, 2, 1, 0, -2};
+  const Terms rules[] = {
+      {wEnumP, {-20, -8, -2, 5, 5, -2, -8, -20}, {0, -3, -2, -1, 1, 2, 3, 0}, zero,
+       {-4, -6, -8, -10, -10, -8, -6, -4}, {0, -3, -3, -2, -1, 0, 2, 0}, zero, 0},
+      {wEnumN, {-26, -10, 1, 5, 5, 1, -10, -26}, {-32, -10, 6, 15, 21, 19, 10, -11}, zero,
+       {-4, -1, 2, 4, 4, 2, -1, -4}, {-10, -5, -2, 1, 3, 5, 2, -3}, {2, 1, 0, -1, -2, -4, -7, -10}, 0},
+      {wEnumBL, zero, zero, {10, 5, 1, -3, -5, -7, -8, -12}, zero, zero, {3, 2, 0, 0, -2, -2, -3, -3}, -5},
+      {wEnumBD, zero, zero, {10, 5, 1, -3, -5, -7, -8, -12}, zero, zero, {3, 2, 0, 0, -2, -2, -3, -3}, -5},
+      {wEnumR, {-4, 0, 4, 8, 8, 4, 0, -4}, zero, zero, zero, {0, 0, 0, 0, 1, 1, 1, -2}, zero, 0},
+      {wEnumQ, queenLine, queenLine, {3, 2, 1, 0, -2, -4, -7, -10}, queenLine, queenLine,
+       {1, 0, -1, -3, -4, -6, -8, -12}, -5},
+      {wEnumK, {40, 45, 15, -5, -5, 15, 45, 40}, {4, 1, -2, -5, -10, -15, -25, -35}, zero,
+       {-15, 0, 10, 15, 15, 10, 0, -15}, {-30, -5, 0, 5, 10, 5, 0, -10}, {2, 0, -2, -5, -8, -12, -20, -30}, 0},
+  };
+  for (const Terms &t : rules)
+    for (int s = 0; s < 64; s++)
+    {
+      const int f = s % 8, r = s / 8;
+      const int d1 = std::abs(f - r), d2 = std::abs(f + r - 7);
+      int op = t.fileOp[f] + t.rankOp[r] + t.diagOp[d1] + t.diagOp[d2] + (r == 0 ? t.firstRankOp : 0);
+      int eg = t.fileEg[f] + t.rankEg[r] + t.diagEg[d1] + t.diagEg[d2];
+      if (t.code == wEnumP && (r == 0 || r == 7))
+        op = eg = 0;  // no pawn stands there
+      if (t.code == wEnumN && (s == 56 || s == 63))
+        op = -120;  // the corners a8 and h8 instead of the terms
+      EXPECT_EQ(PieceSquareValue[t.code][s], ScorePair(op, eg)) << "code " << t.code << " sq " << s;
+    }
+}
+
+// The knight's opening values up the d-file and up the a-file, worked by
+// hand: file term 5 (d) or -26 (a) plus the rank terms -32, -10, 6, 15, 21,
+// 19, 10, -11 in order; a8 is the corner value.
+TEST_F(Static, KnightOpeningValuesRankByRank)
+{
+  const int dFile[8] = {-27, -5, 11, 20, 26, 24, 15, -6};
+  const int aFile[8] = {-58, -36, -20, -11, -5, -7, -16, -120};
+  for (int r = 0; r < 8; r++)
+  {
+    EXPECT_EQ(OpeningOf(PieceSquareValue[wEnumN][8 * r + 3]), dFile[r]) << "d" << r + 1;
+    EXPECT_EQ(OpeningOf(PieceSquareValue[wEnumN][8 * r]), aFile[r]) << "a" << r + 1;
+    // a Black knight on the same rank counted from its own side
+    EXPECT_EQ(OpeningOf(PieceSquareValue[bEnumN][8 * (7 - r) + 3]), -dFile[r]) << "d" << 8 - r;
+  }
 }
