@@ -48,7 +48,8 @@ uint64 FraskLetterSquares(char c);
 // file form (piece letters and "0" between exactly two kings) or, for the
 // tables (colour_marked), the colour-marked form ("k", then pairs of "w" or
 // "b" and a lower-case piece letter); otherwise the internal form (piece
-// letters and "0"). At most four letters, and only "0" after a first "0".
+// letters and "0", no White man after a Black one). At most four letters,
+// and only "0" after a first "0".
 bool FraskNameSpellsMaterial(const char *name, bool colour_marked);
 uint64 Choose(uint64 n, int k);
 

@@ -102,6 +102,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
       {"KQKR2", "QrR"},      // and so did a digit
       {"KQR", "QR"},         // one king
       {"QrQ", "QrQ"},        // identical men apart
+      {"rQ", "rQ"},          // a Black man before a White one
   };
   for (const Refused &r : exact)
   {
@@ -110,6 +111,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
   }
   WriteConstantDatabase(tree.Dir("3"), "Q", 1);
   WriteEmptyDatabase(tree.Dir("4"), "RRq");
+  WriteEmptyDatabase(tree.Dir("4"), "pZ");  // a blocked pair belongs to neither side
   std::string out = Printed([&] {
     SetDirectory(FRASK_TOTAL_DIR, tree.root);
     RegisterFraskTotalBases();
@@ -120,12 +122,13 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
     std::replace(shown.begin(), shown.end(), '\xE0', '?');
     EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP." + shown + "\n")) << shown << "\n" << out;
   }
-  ASSERT_EQ(NUM_TOTAL_BASES, 2) << out;
+  ASSERT_EQ(NUM_TOTAL_BASES, 3) << out;
   const int q = FraskTotal_scop("Q");
   ASSERT_GE(q, 0);
   EXPECT_EQ(std::string(TABLE_TOTAL_BASES[q].DIR_NOME), tree.root + "/3/");
   EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[q], 12345), 1);
   EXPECT_GE(FraskTotal_scop("RRq"), 0);
+  EXPECT_GE(FraskTotal_scop("pZ"), 0);
   // the record filler takes no such name either
   for (const Refused &r : exact)
   {
@@ -134,7 +137,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
     out = Printed([&] { FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str()); });
     EXPECT_EQ(out, "") << r.found;
   }
-  EXPECT_EQ(NUM_TOTAL_BASES, 2);
+  EXPECT_EQ(NUM_TOTAL_BASES, 3);
 
   const Bytes table = TableBytes(TRIPLE_DRAW, 0, 0, 0, 0, {}, {});
   const char *refused_tables[] = {
@@ -143,6 +146,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
       "kbQ",    // an upper-case piece letter
       "Q0r",    // a letter after "0"
       "kwq0",   // "0" for a colour-marked man
+      "rQ",     // a Black man before a White one
   };
   for (const char *name : refused_tables)
     WriteFile(tree.root + "/TRIPLE." + name, table);
