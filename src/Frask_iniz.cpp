@@ -436,8 +436,11 @@ int nome_canonico(char *A, uint8 *simm)
 
 void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY)
 {
-  // the record must be one the table holds, and the name a material
-  if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES || !FraskNameSpellsMaterial(NOME, false))
+  // the record must be the next one, which the table holds (a registered
+  // one would be overwritten under its material's registry entries), and
+  // the name a material
+  if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES || tb != &TABLE_TOTAL_BASES[NUM_TOTAL_BASES] ||
+      !FraskNameSpellsMaterial(NOME, false))
     return;
   int code[4];
   if (NOME[0] == 'K' || NOME[0] == 'k')
