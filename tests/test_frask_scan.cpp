@@ -300,7 +300,8 @@ TEST(FraskNames, Conversions)
       EXPECT_STREQ(name, c.internal) << c.written;
     }
   };
-  expect({{"KQKR", "Qr"}, {"KKq", "q"}, {"kqrkbn", "QRbn"}, {"KQRBKP", "QRBp"}, {"KQK", "Q"}, {"KK", ""}},
+  expect({{"KQKR", "Qr"}, {"KKq", "q"}, {"kqrkbn", "QRbn"}, {"KQRBKP", "QRBp"}, {"KQK", "Q"}, {"KK", ""},
+          {"KQK0", "Q0"}},  // only letters change case: "0" is no "P"
          un_windows, FRASK_NAME_SIZE);
   expect({{"kwq", "Q"}, {"kbq", "q"}, {"kwqbr", "Qr"}, {"Kwrwrbn", "RRn"}, {"K", ""}, {"kwp", "P"}},
          un_windows_triple, TRIPLE_NAME_SIZE);
