@@ -9,6 +9,9 @@
 // The file is outside input: its header and block index are checked before
 // its run data is read, and the whole table before it is registered, so a
 // probe only ever meets a table whose every block and index entry is sound.
+//
+// A table that a later one of its material replaces in the registry gives
+// its memory back at once.
 #include "FraskTripleBase.h"
 
 #include <climits>
@@ -212,8 +215,7 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
     FraskFileFailure("No file", DIR, "/", prefix, fnin);
     return;
   }
-  // 3. the material; a table loaded later for the same material takes over
-  //    its registry entries (the earlier one stays loaded until the release)
+  // 3. the material
   FraskTripleBase *triple = &TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES];
   memset(triple, 0, sizeof *triple);
   if (!TripleMaterial(triple, fnin))
@@ -232,7 +234,13 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
     ReleaseTable(triple);
     return;
   }
+  // a table loaded before for the same material loses every registry entry
+  // to this one (they are the orders of the same men), and with them its
+  // last reader: it gives its memory back
+  const int replaced = TripleEntry(triple->p, 0, 1, 2);
   TripleEnter(triple, NUM_TRIPLE_BASES);
+  if (replaced != -1)
+    ReleaseTable(&TABLE_TRIPLE_BASES[replaced % 65536]);
   NUM_TRIPLE_BASES++;
 }
 
@@ -266,8 +274,12 @@ FraskTripleBase *cog_triple(const char *I)
 {
   if (I[0] >= '0' && I[0] <= '9')
   {
+    // a two-valued table that a later one replaced holds no index any more
     const long n = strtol(I, nullptr, 10);
-    return n < NUM_TRIPLE_BASES ? &TABLE_TRIPLE_BASES[n] : nullptr;
+    if (n >= NUM_TRIPLE_BASES)
+      return nullptr;
+    FraskTripleBase *triple = &TABLE_TRIPLE_BASES[n];
+    return triple->w[2] == 0 || triple->ind ? triple : nullptr;
   }
   int code[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4 && I[i]; i++)

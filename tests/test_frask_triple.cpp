@@ -480,6 +480,37 @@ TEST(FraskTriple, RecordFillerTakesOnlyARecordAProbeCanRead)
   EXPECT_STREQ(larger[MAX_TRIPLE_BASES].nome, "");
 }
 
+// Twelve spellings of one material (four internal, two colour-marked, each
+// under both prefixes): each one loaded takes over the registry from the one
+// before, which gives its memory back, so only the registered table holds
+// any. A damaged file of the material met last takes nothing over.
+TEST(FraskTriple, ATableALaterOneReplacesGivesItsMemoryBack)
+{
+  FreshLayer();
+  TempTree tree;
+  std::vector<uint8> codes(462 * 64);  // the material Q
+  for (size_t i = 0; i < codes.size(); i++)
+    codes[i] = (uint8)(1 + i / 7 % 3);
+  const Bytes file = TripleFile(codes, IDENTITY_CODES, 64);
+  for (const char *prefix : {"TRIPLE.", "triple."})
+    for (const char *name : {"Q", "Q0", "Q00", "Q000", "kwq", "Kwq"})
+      WriteFile(tree.root + "/" + prefix + name, file);
+  WriteFile(tree.Dir("Z") + "/TRIPLE.Q", Bytes(file.begin(), file.end() - 1));
+  const std::string out = LoadFrom(tree.root);
+  ASSERT_EQ(NUM_TRIPLE_BASES, 12) << out;
+  const FraskTripleBase *q = cog_triple("Q");
+  ASSERT_NE(q, nullptr);
+  for (int i = 0; i < NUM_TRIPLE_BASES; i++)
+  {
+    const FraskTripleBase *t = &TABLE_TRIPLE_BASES[i];
+    EXPECT_EQ(t->data != nullptr, t == q) << i;
+    EXPECT_EQ(t->ind != nullptr, t == q) << i;
+    EXPECT_EQ(cog_triple(std::to_string(i).c_str()), t == q ? q : nullptr) << i;
+  }
+  for (size_t i = 0; i < codes.size(); i++)
+    ASSERT_EQ(FraskTriple_valu(q, (int)i), codes[i]) << i;
+}
+
 // A two-valued table whose unused third code is 0, or repeats one of the
 // two, loads; a read that reaches the third state (which only a damaged
 // table does) is not known, and so is the probe that makes it.
