@@ -10,8 +10,10 @@
 // its run data is read, and the whole table before it is registered, so a
 // probe only ever meets a table whose every block and index entry is sound.
 //
-// A table that a later one of its material replaces in the registry gives
-// its memory back at once.
+// Memory: a table that a later one of its material replaces in the registry
+// gives its memory back at once, and the stretches of zeros of a file (the
+// holes of a sparse one) are never written into a table, so that they take
+// no memory until read.
 #include "FraskTripleBase.h"
 
 #include <climits>
@@ -94,51 +96,76 @@ bool ReadBytes(FILE *f, void *into, uint64 count)
   return count <= SIZE_MAX && fread(into, 1, (size_t)count, f) == (size_t)count;
 }
 
+// every byte 0: the first, and each the same as the one before
+bool AllZero(const uint8 *bytes, size_t count)
+{
+  return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+// Reads count bytes into into, which holds zeros already: a stretch of the
+// file that holds only zeros is not copied, so its pages are never touched.
+bool ReadOverZeros(FILE *f, uint8 *into, uint64 count)
+{
+  uint8 chunk[65536];
+  for (uint64 at = 0; at < count;)
+  {
+    const size_t n = (size_t)(count - at < sizeof chunk ? count - at : sizeof chunk);
+    if (fread(chunk, 1, n, f) != n)
+      return false;
+    if (!AllZero(chunk, n))
+      memcpy(into + at, chunk, n);
+    at += n;
+  }
+  return true;
+}
+
+const char NO_FILE[] = "No file";
+
 // Steps 4 to 9 of a load: the header and the block index are read and
-// checked first, then the run data goes straight into the table. False
-// when the file is not a sound table of its material.
-bool ReadTable(FraskTripleBase *triple, FILE *f)
+// checked first, then the run data goes straight into the table. Null when
+// the file is a sound table of its material, else the failure line.
+const char *ReadTable(FraskTripleBase *triple, FILE *f)
 {
   // 4. the value codes; a single-value table ends here
   const uint64 size = FraskFileSize(f);
   uint8 head[TRIPLE_HEADER];
   if (size < 3 || !ReadBytes(f, head, size < TRIPLE_HEADER ? 3 : TRIPLE_HEADER) || !IsValueCode(head[0]))
-    return false;
+    return NO_FILE;
   triple->w[1] = head[0];
   triple->w[2] = head[1];
   triple->w[3] = head[2];
   if (triple->w[2] == 0)
   {
     triple->w[3] = 0;
-    return true;
+    return nullptr;
   }
   // A two-valued table may leave the third code unused (0, or one of the
   // other two): its state 3 then has no value, and a read that reaches it
   // is not known (FraskTriple_valu).
   const uint8 *w = triple->w;
   if (!IsValueCode(w[2]) || w[1] == w[2] || (w[3] != 0 && !IsValueCode(w[3])))
-    return false;
+    return NO_FILE;
   // 5.
   triple->wi[w[1]] = 1;
   triple->wi[w[2]] = 2;
   if (w[3] != w[1] && w[3] != w[2])
     triple->wi[w[3]] = 3;
   if (size < TRIPLE_HEADER)
-    return false;
+    return NO_FILE;
   const uint64 by = ReadLE32(head + 4), cnt = ReadLE32(head + 8), PR = ReadLE16(head + 12);
   // every index entry (position x 4 + code) and the index itself must fit an
   // int, and so must every position the material holds
   if (PR == 0 || cnt == 0 || cnt > (INT_MAX - 3) / 4 || by > INT_MAX || TriplePositions(triple) > INT_MAX)
-    return false;
+    return NO_FILE;
   // a table holds no more positions than its material
   if (cnt > TriplePositions(triple))
-    return false;
+    return NO_FILE;
   // 6. blocks start at strictly rising positions from 0 to cnt, so there
   // are at most cnt + 1 of them: the block count is bounded by the
   // material before the index is allocated, not by the file's size
   const uint64 B = by / PR;
   if (B == 0 || B > cnt + 1 || TRIPLE_HEADER + 4 * B + PR * B > size)
-    return false;
+    return NO_FILE;
   int L = 0;
   while ((2ULL << L) <= B)
     L++;
@@ -147,18 +174,18 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   // 7. the block index: strictly rising first positions from 0, each
   // block starting in one of the three states
   const uint64 index_bytes = ((uint64)triple->index + 1) * sizeof(int);
-  if (index_bytes > SIZE_MAX)
-    return false;
+  if (index_bytes > SIZE_MAX || PR * B > SIZE_MAX)
+    return NO_FILE;
   triple->ind = (int *)malloc((size_t)index_bytes);
   if (!triple->ind || !ReadBytes(f, triple->ind, 4 * B))
-    return false;
+    return NO_FILE;
   uint64 previous = 0;
   for (uint64 j = 0; j < B; j++)
   {
     const uint32 entry = ReadLE32((const uint8 *)&triple->ind[j]);
     const uint64 first = entry >> 2;
     if ((j == 0 && first != 0) || (j > 0 && first <= previous) || first > cnt || !triple->wi[entry & 3])
-      return false;
+      return NO_FILE;
     previous = first;
     triple->ind[j] = (int)entry;
   }
@@ -168,15 +195,13 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   triple->prop_ind = (int)PR;
   triple->cnt = (int)cnt;
   triple->by = (int)by;
-  if (PR * B > SIZE_MAX)
-    return false;
-  triple->data = (uint8 *)malloc((size_t)(PR * B));
-  if (!triple->data || !ReadBytes(f, triple->data, PR * B))
-    return false;
+  triple->data = (uint8 *)calloc((size_t)(PR * B), 1);
+  if (!triple->data || !ReadOverZeros(f, triple->data, PR * B))
+    return NO_FILE;
   indTRIPLEx += B;
   bytesTRIPLE += by;
   indTRIPLE += (uint64)triple->index + 1;
-  return true;
+  return nullptr;
 }
 }  // namespace
 
@@ -225,12 +250,12 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
   }
   // 4.-9. the file, checked before it is registered
   FILE *f = FraskOpenRegular(path);
-  const bool read = f && ReadTable(triple, f);
+  const char *failure = f ? ReadTable(triple, f) : NO_FILE;
   if (f)
     fclose(f);
-  if (!read)
+  if (failure)
   {
-    FraskFileFailure("No file", path);
+    FraskFileFailure(failure, path);
     ReleaseTable(triple);
     return;
   }

@@ -370,3 +370,34 @@ TEST_F(FraskHostile, TableFileIsReadByItsHeader)
   EXPECT_EQ(FraskTriple_valu(cog_triple("Q"), 29567), TRIPLE_LOSS);
   EXPECT_EQ(bytesTRIPLE, run.size());
 }
+
+// A table whose run data are holes: a real, strictly rising block index of
+// 4096 blocks (16 kB on disk) over the 29568 positions of Q, then blocks of
+// 65535 bytes that hold nothing (268 MB). Loaded, the holes take no memory
+// and read as the zeros they are; refused, a line names it.
+TEST_F(FraskHostile, TableRunDataOfHolesTakesNoMemory)
+{
+  const std::string table = tree.root + "/TRIPLE.Q";
+  const uint32 B = 4096;
+  const uint16 PR = 65535;
+  std::vector<uint32> index;
+  for (uint32 j = 0; j < B; j++)
+    index.push_back(j * 4 + TRIPLE_WIN);
+  const Bytes head = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 462 * 64, PR, index, {});
+  WriteSparseFile(table, head.size() + (uint64)PR * B);
+  WriteAt(table, 0, head);
+  std::string out;
+  EXPECT_LT(PeakGrowthMB([&] { out = LoadFrom(tree.root); }), 64);
+  const FraskTripleBase *q = cog_triple("Q");
+  if (!q)
+  {
+    EXPECT_TRUE(Contains(out, " " + table + "\n")) << out;
+    return;
+  }
+  EXPECT_EQ(bytesTRIPLE, (uint64)PR * B);
+  // block j starts at position j; its 65535 zero bytes are switching
+  // records of length 0, from state 1 to 2 and back, an odd count of them:
+  // every position is in state 2
+  for (int i : {0, 5, 4095, 29567})
+    EXPECT_EQ(FraskTriple_valu(q, i), TRIPLE_DRAW) << i;
+}
