@@ -140,6 +140,9 @@ extern uint64 TB_CACHE_COUNT;  // slots per way, 4 per megabyte
 extern uint32 espul_conto;     // misses, which choose the way to refill
 extern int fc;                 // data files opened since all were last closed
 extern uint8 *BLOCCO;          // the compressed bytes of the block being read
+// The machine's memory in megabytes; 0 when the system does not tell. The
+// cache and the loaded win/draw/loss tables are cut to it.
+uint64 PhysicalMegabytes();
 // The cache at the start-up: the block buffer, then the size of mb.
 void InitInitTotalBaseCache(uint64 mb);
 // P megabytes, the largest power of two not above mb (1 MB for 0 and for

@@ -10,10 +10,11 @@
 // its run data is read, and the whole table before it is registered, so a
 // probe only ever meets a table whose every block and index entry is sound.
 //
-// Memory: a table that a later one of its material replaces in the registry
-// gives its memory back at once, and the stretches of zeros of a file (the
-// holes of a sparse one) are never written into a table, so that they take
-// no memory until read.
+// Memory: the tables loaded at one time hold together no more than the
+// machine has (a table that would pass it is refused), a table that a later
+// one of its material replaces in the registry gives its memory back at
+// once, and the stretches of zeros of a file (the holes of a sparse one)
+// are never written into a table, so that they take no memory until read.
 #include "FraskTripleBase.h"
 
 #include <climits>
@@ -24,6 +25,7 @@ int NUM_TRIPLE_BASES;
 FraskTripleBase *TABLE_TRIPLE_BASES;
 int TRIPLE_BASE_TABLE[16][16][16][16];
 uint64 bytesTRIPLE, indTRIPLE, indTRIPLEx;
+uint64 TRIPLE_MEMORY_CAP;
 
 namespace
 {
@@ -90,6 +92,25 @@ void ReleaseTable(FraskTripleBase *triple)
   triple->ind = nullptr;
 }
 
+// The bytes of block index and run data a loaded table holds.
+uint64 HeldBytes(const FraskTripleBase *triple)
+{
+  uint64 bytes = 0;
+  if (triple->ind)
+    bytes += ((uint64)triple->index + 1) * sizeof(int);
+  if (triple->data)
+    bytes += (uint64)triple->prop_ind * (uint64)(triple->by / triple->prop_ind);
+  return bytes;
+}
+
+uint64 TablesHeldBytes()
+{
+  uint64 bytes = 0;
+  for (int i = 0; i < NUM_TRIPLE_BASES; i++)
+    bytes += HeldBytes(&TABLE_TRIPLE_BASES[i]);
+  return bytes;
+}
+
 // Reads count bytes at the file's current position into into.
 bool ReadBytes(FILE *f, void *into, uint64 count)
 {
@@ -120,10 +141,13 @@ bool ReadOverZeros(FILE *f, uint8 *into, uint64 count)
 }
 
 const char NO_FILE[] = "No file";
+const char NO_MEMORY[] = "No memory for";
 
 // Steps 4 to 9 of a load: the header and the block index are read and
 // checked first, then the run data goes straight into the table. Null when
-// the file is a sound table of its material, else the failure line.
+// the file is a sound table of its material and the memory holds it, else
+// the failure line: "No file" for a file that is no such table, "No memory
+// for" when the tables loaded would hold more than the machine has.
 const char *ReadTable(FraskTripleBase *triple, FILE *f)
 {
   // 4. the value codes; a single-value table ends here
@@ -176,6 +200,10 @@ const char *ReadTable(FraskTripleBase *triple, FILE *f)
   const uint64 index_bytes = ((uint64)triple->index + 1) * sizeof(int);
   if (index_bytes > SIZE_MAX || PR * B > SIZE_MAX)
     return NO_FILE;
+  // the memory the tables would hold with this one, counted before any of
+  // it is taken
+  if (TRIPLE_MEMORY_CAP && TablesHeldBytes() + index_bytes + PR * B > TRIPLE_MEMORY_CAP)
+    return NO_MEMORY;
   triple->ind = (int *)malloc((size_t)index_bytes);
   if (!triple->ind || !ReadBytes(f, triple->ind, 4 * B))
     return NO_FILE;
@@ -275,6 +303,7 @@ void INIT_TRIPLE_BASE()
   free(TABLE_TRIPLE_BASES);
   TABLE_TRIPLE_BASES = (FraskTripleBase *)calloc(MAX_TRIPLE_BASES, sizeof(FraskTripleBase));
   memset(TRIPLE_BASE_TABLE, 0xff, sizeof TRIPLE_BASE_TABLE);  // every entry -1
+  TRIPLE_MEMORY_CAP = PhysicalMegabytes() << 20;
 }
 
 void CleanupTriple()

@@ -401,3 +401,48 @@ TEST_F(FraskHostile, TableRunDataOfHolesTakesNoMemory)
   for (int i : {0, 5, 4095, 29567})
     EXPECT_EQ(FraskTriple_valu(q, i), TRIPLE_DRAW) << i;
 }
+
+// The tables loaded at one time hold no more than the machine's memory
+// (here a smaller cap stands in for a smaller machine): a table that would
+// pass it is refused with a line naming it, and what is loaded stays. A
+// table counts its block index and its run data: four blocks of 1000 bytes
+// and an index of 2^(2+1) = 8 entries of 4 bytes, 4032 bytes. A table of
+// the same material still holds its memory while a later one is read.
+TEST_F(FraskHostile, LoadedTablesHoldNoMoreThanTheMachinesMemory)
+{
+  const Bytes table = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29568, 1000,
+                                 {0 * 4 + TRIPLE_WIN, 1 * 4 + TRIPLE_WIN, 2 * 4 + TRIPLE_WIN, 3 * 4 + TRIPLE_WIN},
+                                 Bytes(4000, 0));
+  WriteFile(tree.root + "/TRIPLE.Q", table);
+  WriteFile(tree.Dir("2") + "/TRIPLE.R", table);
+  WriteFile(tree.Dir("3") + "/TRIPLE.kwq", table);
+  const std::string later_r = tree.root + "/2/TRIPLE.R", later_q = tree.root + "/3/TRIPLE.kwq";
+  struct
+  {
+    uint64 cap;
+    bool r, later_q;  // loaded
+  } cases[] = {
+      {4031, false, false},     // not even the first
+      {2 * 4032 - 1, false, false},
+      {2 * 4032, true, false},  // Q and R; Q again would be a third while it is read
+      {3 * 4032, true, true},
+      {0, true, true},          // the system tells no size: no cap
+  };
+  for (auto c : cases)
+  {
+    SCOPED_TRACE(c.cap);
+    TRIPLE_MEMORY_CAP = c.cap;
+    const std::string out = LoadFrom(tree.root);
+    const bool first_q = c.cap == 0 || c.cap >= 4032;
+    EXPECT_EQ(Contains(out, "No memory for " + tree.root + "/TRIPLE.Q\n"), !first_q) << out;
+    EXPECT_EQ(Contains(out, "No memory for " + later_r + "\n"), !c.r) << out;
+    EXPECT_EQ(Contains(out, "No memory for " + later_q + "\n"), !c.later_q) << out;
+    EXPECT_FALSE(Contains(out, "No file")) << out;
+    EXPECT_EQ(NUM_TRIPLE_BASES, first_q + c.r + c.later_q);
+    EXPECT_EQ(cog_triple("R") != nullptr, c.r);
+    const FraskTripleBase *q = cog_triple("Q");
+    ASSERT_EQ(q != nullptr, first_q);
+    if (q)
+      EXPECT_EQ(q - TABLE_TRIPLE_BASES, c.later_q ? first_q + c.r : 0);
+  }
+}
