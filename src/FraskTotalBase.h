@@ -48,7 +48,8 @@ uint64 FraskLetterSquares(char c);
 // file form (piece letters and "0" between exactly two kings) or, for the
 // tables (colour_marked), the colour-marked form ("k", then pairs of "w" or
 // "b" and a lower-case piece letter); otherwise the internal form (piece
-// letters and "0"). At most four letters, and only "0" after a first "0".
+// letters and "0", no White man after a Black one). At most four letters,
+// and only "0" after a first "0".
 bool FraskNameSpellsMaterial(const char *name, bool colour_marked);
 uint64 Choose(uint64 n, int k);
 
@@ -139,6 +140,9 @@ extern uint64 TB_CACHE_COUNT;  // slots per way, 4 per megabyte
 extern uint32 espul_conto;     // misses, which choose the way to refill
 extern int fc;                 // data files opened since all were last closed
 extern uint8 *BLOCCO;          // the compressed bytes of the block being read
+// The machine's memory in megabytes; 0 when the system does not tell. The
+// cache and the loaded win/draw/loss tables are cut to it.
+uint64 PhysicalMegabytes();
 // The cache at the start-up: the block buffer, then the size of mb.
 void InitInitTotalBaseCache(uint64 mb);
 // P megabytes, the largest power of two not above mb (1 MB for 0 and for

@@ -31,6 +31,10 @@ extern int NUM_TRIPLE_BASES;
 extern FraskTripleBase *TABLE_TRIPLE_BASES;
 extern int TRIPLE_BASE_TABLE[16][16][16][16];
 extern uint64 bytesTRIPLE, indTRIPLE, indTRIPLEx;
+// The bytes of block index and run data all loaded tables may hold
+// together: the machine's memory, taken at the start-up (0: no cap, when
+// the system does not tell).
+extern uint64 TRIPLE_MEMORY_CAP;
 
 // square orders of the units in a table, and their inverses
 extern const uint8 ENUMn[65], ENUM_ALF[65], ENUM_BI_PED[49], ENUM_NE_PED[49], ENUM_BLOCKED[41];

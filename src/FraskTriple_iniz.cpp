@@ -9,6 +9,12 @@
 // The file is outside input: its header and block index are checked before
 // its run data is read, and the whole table before it is registered, so a
 // probe only ever meets a table whose every block and index entry is sound.
+//
+// Memory: the tables loaded at one time hold together no more than the
+// machine has (a table that would pass it is refused), a table that a later
+// one of its material replaces in the registry gives its memory back at
+// once, and the stretches of zeros of a file (the holes of a sparse one)
+// are never written into a table, so that they take no memory until read.
 #include "FraskTripleBase.h"
 
 #include <climits>
@@ -19,6 +25,7 @@ int NUM_TRIPLE_BASES;
 FraskTripleBase *TABLE_TRIPLE_BASES;
 int TRIPLE_BASE_TABLE[16][16][16][16];
 uint64 bytesTRIPLE, indTRIPLE, indTRIPLEx;
+uint64 TRIPLE_MEMORY_CAP;
 
 namespace
 {
@@ -85,57 +92,104 @@ void ReleaseTable(FraskTripleBase *triple)
   triple->ind = nullptr;
 }
 
+// The bytes of block index and run data a loaded table holds.
+uint64 HeldBytes(const FraskTripleBase *triple)
+{
+  uint64 bytes = 0;
+  if (triple->ind)
+    bytes += ((uint64)triple->index + 1) * sizeof(int);
+  if (triple->data)
+    bytes += (uint64)triple->prop_ind * (uint64)(triple->by / triple->prop_ind);
+  return bytes;
+}
+
+uint64 TablesHeldBytes()
+{
+  uint64 bytes = 0;
+  for (int i = 0; i < NUM_TRIPLE_BASES; i++)
+    bytes += HeldBytes(&TABLE_TRIPLE_BASES[i]);
+  return bytes;
+}
+
 // Reads count bytes at the file's current position into into.
 bool ReadBytes(FILE *f, void *into, uint64 count)
 {
   return count <= SIZE_MAX && fread(into, 1, (size_t)count, f) == (size_t)count;
 }
 
+// every byte 0: the first, and each the same as the one before
+bool AllZero(const uint8 *bytes, size_t count)
+{
+  return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+// Reads count bytes into into, which holds zeros already: a stretch of the
+// file that holds only zeros is not copied, so its pages are never touched.
+bool ReadOverZeros(FILE *f, uint8 *into, uint64 count)
+{
+  uint8 chunk[65536];
+  for (uint64 at = 0; at < count;)
+  {
+    const size_t n = (size_t)(count - at < sizeof chunk ? count - at : sizeof chunk);
+    if (fread(chunk, 1, n, f) != n)
+      return false;
+    if (!AllZero(chunk, n))
+      memcpy(into + at, chunk, n);
+    at += n;
+  }
+  return true;
+}
+
+const char NO_FILE[] = "No file";
+const char NO_MEMORY[] = "No memory for";
+
 // Steps 4 to 9 of a load: the header and the block index are read and
-// checked first, then the run data goes straight into the table. False
-// when the file is not a sound table of its material.
-bool ReadTable(FraskTripleBase *triple, FILE *f)
+// checked first, then the run data goes straight into the table. Null when
+// the file is a sound table of its material and the memory holds it, else
+// the failure line: "No file" for a file that is no such table, "No memory
+// for" when the tables loaded would hold more than the machine has.
+const char *ReadTable(FraskTripleBase *triple, FILE *f)
 {
   // 4. the value codes; a single-value table ends here
   const uint64 size = FraskFileSize(f);
   uint8 head[TRIPLE_HEADER];
   if (size < 3 || !ReadBytes(f, head, size < TRIPLE_HEADER ? 3 : TRIPLE_HEADER) || !IsValueCode(head[0]))
-    return false;
+    return NO_FILE;
   triple->w[1] = head[0];
   triple->w[2] = head[1];
   triple->w[3] = head[2];
   if (triple->w[2] == 0)
   {
     triple->w[3] = 0;
-    return true;
+    return nullptr;
   }
   // A two-valued table may leave the third code unused (0, or one of the
   // other two): its state 3 then has no value, and a read that reaches it
   // is not known (FraskTriple_valu).
   const uint8 *w = triple->w;
   if (!IsValueCode(w[2]) || w[1] == w[2] || (w[3] != 0 && !IsValueCode(w[3])))
-    return false;
+    return NO_FILE;
   // 5.
   triple->wi[w[1]] = 1;
   triple->wi[w[2]] = 2;
   if (w[3] != w[1] && w[3] != w[2])
     triple->wi[w[3]] = 3;
   if (size < TRIPLE_HEADER)
-    return false;
+    return NO_FILE;
   const uint64 by = ReadLE32(head + 4), cnt = ReadLE32(head + 8), PR = ReadLE16(head + 12);
   // every index entry (position x 4 + code) and the index itself must fit an
   // int, and so must every position the material holds
   if (PR == 0 || cnt == 0 || cnt > (INT_MAX - 3) / 4 || by > INT_MAX || TriplePositions(triple) > INT_MAX)
-    return false;
+    return NO_FILE;
   // a table holds no more positions than its material
   if (cnt > TriplePositions(triple))
-    return false;
+    return NO_FILE;
   // 6. blocks start at strictly rising positions from 0 to cnt, so there
   // are at most cnt + 1 of them: the block count is bounded by the
   // material before the index is allocated, not by the file's size
   const uint64 B = by / PR;
   if (B == 0 || B > cnt + 1 || TRIPLE_HEADER + 4 * B + PR * B > size)
-    return false;
+    return NO_FILE;
   int L = 0;
   while ((2ULL << L) <= B)
     L++;
@@ -144,18 +198,22 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   // 7. the block index: strictly rising first positions from 0, each
   // block starting in one of the three states
   const uint64 index_bytes = ((uint64)triple->index + 1) * sizeof(int);
-  if (index_bytes > SIZE_MAX)
-    return false;
+  if (index_bytes > SIZE_MAX || PR * B > SIZE_MAX)
+    return NO_FILE;
+  // the memory the tables would hold with this one, counted before any of
+  // it is taken
+  if (TRIPLE_MEMORY_CAP && TablesHeldBytes() + index_bytes + PR * B > TRIPLE_MEMORY_CAP)
+    return NO_MEMORY;
   triple->ind = (int *)malloc((size_t)index_bytes);
   if (!triple->ind || !ReadBytes(f, triple->ind, 4 * B))
-    return false;
+    return NO_FILE;
   uint64 previous = 0;
   for (uint64 j = 0; j < B; j++)
   {
     const uint32 entry = ReadLE32((const uint8 *)&triple->ind[j]);
     const uint64 first = entry >> 2;
     if ((j == 0 && first != 0) || (j > 0 && first <= previous) || first > cnt || !triple->wi[entry & 3])
-      return false;
+      return NO_FILE;
     previous = first;
     triple->ind[j] = (int)entry;
   }
@@ -165,15 +223,13 @@ bool ReadTable(FraskTripleBase *triple, FILE *f)
   triple->prop_ind = (int)PR;
   triple->cnt = (int)cnt;
   triple->by = (int)by;
-  if (PR * B > SIZE_MAX)
-    return false;
-  triple->data = (uint8 *)malloc((size_t)(PR * B));
-  if (!triple->data || !ReadBytes(f, triple->data, PR * B))
-    return false;
+  triple->data = (uint8 *)calloc((size_t)(PR * B), 1);
+  if (!triple->data || !ReadOverZeros(f, triple->data, PR * B))
+    return NO_FILE;
   indTRIPLEx += B;
   bytesTRIPLE += by;
   indTRIPLE += (uint64)triple->index + 1;
-  return true;
+  return nullptr;
 }
 }  // namespace
 
@@ -212,8 +268,7 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
     FraskFileFailure("No file", DIR, "/", prefix, fnin);
     return;
   }
-  // 3. the material; a table loaded later for the same material takes over
-  //    its registry entries (the earlier one stays loaded until the release)
+  // 3. the material
   FraskTripleBase *triple = &TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES];
   memset(triple, 0, sizeof *triple);
   if (!TripleMaterial(triple, fnin))
@@ -223,16 +278,22 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
   }
   // 4.-9. the file, checked before it is registered
   FILE *f = FraskOpenRegular(path);
-  const bool read = f && ReadTable(triple, f);
+  const char *failure = f ? ReadTable(triple, f) : NO_FILE;
   if (f)
     fclose(f);
-  if (!read)
+  if (failure)
   {
-    FraskFileFailure("No file", path);
+    FraskFileFailure(failure, path);
     ReleaseTable(triple);
     return;
   }
+  // a table loaded before for the same material loses every registry entry
+  // to this one (they are the orders of the same men), and with them its
+  // last reader: it gives its memory back
+  const int replaced = TripleEntry(triple->p, 0, 1, 2);
   TripleEnter(triple, NUM_TRIPLE_BASES);
+  if (replaced != -1)
+    ReleaseTable(&TABLE_TRIPLE_BASES[replaced % 65536]);
   NUM_TRIPLE_BASES++;
 }
 
@@ -242,6 +303,7 @@ void INIT_TRIPLE_BASE()
   free(TABLE_TRIPLE_BASES);
   TABLE_TRIPLE_BASES = (FraskTripleBase *)calloc(MAX_TRIPLE_BASES, sizeof(FraskTripleBase));
   memset(TRIPLE_BASE_TABLE, 0xff, sizeof TRIPLE_BASE_TABLE);  // every entry -1
+  TRIPLE_MEMORY_CAP = PhysicalMegabytes() << 20;
 }
 
 void CleanupTriple()
@@ -266,8 +328,12 @@ FraskTripleBase *cog_triple(const char *I)
 {
   if (I[0] >= '0' && I[0] <= '9')
   {
+    // a two-valued table that a later one replaced holds no index any more
     const long n = strtol(I, nullptr, 10);
-    return n < NUM_TRIPLE_BASES ? &TABLE_TRIPLE_BASES[n] : nullptr;
+    if (n >= NUM_TRIPLE_BASES)
+      return nullptr;
+    FraskTripleBase *triple = &TABLE_TRIPLE_BASES[n];
+    return triple->w[2] == 0 || triple->ind ? triple : nullptr;
   }
   int code[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4 && I[i]; i++)

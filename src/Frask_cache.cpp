@@ -171,14 +171,13 @@ bool FillBlock(FraskTotalBase *tb, uint64 PositionCount, uint8 *block)
   memset(block + written, 0, BLOCK_BYTES - (uint32)written);
   return true;
 }
+}  // namespace
 
-// The machine's memory in megabytes; 0 when the system does not tell.
 uint64 PhysicalMegabytes()
 {
   const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
   return pages > 0 && page_size > 0 ? ((uint64)pages * (uint64)page_size) >> 20 : 0;
 }
-}  // namespace
 
 void InitInitTotalBaseCache(uint64 mb)
 {

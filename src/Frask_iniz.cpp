@@ -47,6 +47,22 @@ bool TakeSlot(unsigned char c, int *letters, bool *emptied)
   return true;
 }
 
+bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The internal form names the White men first: no White letter after a
+// Black one. A blocked pair belongs to neither side and may stand anywhere.
+bool WhiteMenFirst(const unsigned char *name)
+{
+  bool black = false;
+  for (; *name; name++)
+    if (IsAsciiLower((char)*name))
+      black = true;
+    else if (black && IsAsciiUpper((char)*name) && *name != 'Z')
+      return false;
+  return true;
+}
+
 // Piece letters (of LETTERS) and "0" in slots, and besides them exactly
 // KINGS king letters: the file form has two, the internal form none.
 bool SlotsSpellMaterial(const unsigned char *name, const char *letters, int kings)
@@ -71,9 +87,6 @@ bool ColourMarkedSpellsMaterial(const unsigned char *name)
       return false;
   return true;
 }
-
-bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 const uint8 INDEX_SIGNATURE[4] = {0xCA, 0x7F, 0x0B, 0xAA};
 
@@ -294,7 +307,7 @@ bool FraskNameSpellsMaterial(const char *name, bool colour_marked)
 {
   const unsigned char *bytes = (const unsigned char *)name;
   if (bytes[0] != 'K' && bytes[0] != 'k')
-    return SlotsSpellMaterial(bytes, MATERIAL_LETTERS, 0);
+    return SlotsSpellMaterial(bytes, MATERIAL_LETTERS, 0) && WhiteMenFirst(bytes);
   return colour_marked ? ColourMarkedSpellsMaterial(bytes) : SlotsSpellMaterial(bytes, FILE_FORM_LETTERS, 2);
 }
 
@@ -423,8 +436,11 @@ int nome_canonico(char *A, uint8 *simm)
 
 void FraskTotal_add(FraskTotalBase *tb, char *NOME, const char *DIRECTORY)
 {
-  // the record must be one the table holds, and the name a material
-  if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES || !FraskNameSpellsMaterial(NOME, false))
+  // the record must be the next one, which the table holds (a registered
+  // one would be overwritten under its material's registry entries), and
+  // the name a material
+  if (NUM_TOTAL_BASES >= MAX_TOTAL_BASES || tb != &TABLE_TOTAL_BASES[NUM_TOTAL_BASES] ||
+      !FraskNameSpellsMaterial(NOME, false))
     return;
   int code[4];
   if (NOME[0] == 'K' || NOME[0] == 'k')

@@ -102,6 +102,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
       {"KQKR2", "QrR"},      // and so did a digit
       {"KQR", "QR"},         // one king
       {"QrQ", "QrQ"},        // identical men apart
+      {"rQ", "rQ"},          // a Black man before a White one
   };
   for (const Refused &r : exact)
   {
@@ -110,6 +111,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
   }
   WriteConstantDatabase(tree.Dir("3"), "Q", 1);
   WriteEmptyDatabase(tree.Dir("4"), "RRq");
+  WriteEmptyDatabase(tree.Dir("4"), "pZ");  // a blocked pair belongs to neither side
   std::string out = Printed([&] {
     SetDirectory(FRASK_TOTAL_DIR, tree.root);
     RegisterFraskTotalBases();
@@ -120,12 +122,13 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
     std::replace(shown.begin(), shown.end(), '\xE0', '?');
     EXPECT_TRUE(Contains(out, "FOPEN failed " + tree.root + "/iCOMP." + shown + "\n")) << shown << "\n" << out;
   }
-  ASSERT_EQ(NUM_TOTAL_BASES, 2) << out;
+  ASSERT_EQ(NUM_TOTAL_BASES, 3) << out;
   const int q = FraskTotal_scop("Q");
   ASSERT_GE(q, 0);
   EXPECT_EQ(std::string(TABLE_TOTAL_BASES[q].DIR_NOME), tree.root + "/3/");
   EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[q], 12345), 1);
   EXPECT_GE(FraskTotal_scop("RRq"), 0);
+  EXPECT_GE(FraskTotal_scop("pZ"), 0);
   // the record filler takes no such name either
   for (const Refused &r : exact)
   {
@@ -134,7 +137,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
     out = Printed([&] { FraskTotal_add(&TABLE_TOTAL_BASES[NUM_TOTAL_BASES], name, tree.root.c_str()); });
     EXPECT_EQ(out, "") << r.found;
   }
-  EXPECT_EQ(NUM_TOTAL_BASES, 2);
+  EXPECT_EQ(NUM_TOTAL_BASES, 3);
 
   const Bytes table = TableBytes(TRIPLE_DRAW, 0, 0, 0, 0, {}, {});
   const char *refused_tables[] = {
@@ -143,6 +146,7 @@ TEST_F(FraskHostile, NamesThatAreNoMaterialAreRefused)
       "kbQ",    // an upper-case piece letter
       "Q0r",    // a letter after "0"
       "kwq0",   // "0" for a colour-marked man
+      "rQ",     // a Black man before a White one
   };
   for (const char *name : refused_tables)
     WriteFile(tree.root + "/TRIPLE." + name, table);
@@ -365,4 +369,80 @@ TEST_F(FraskHostile, TableFileIsReadByItsHeader)
   ASSERT_NE(cog_triple("Q"), nullptr);
   EXPECT_EQ(FraskTriple_valu(cog_triple("Q"), 29567), TRIPLE_LOSS);
   EXPECT_EQ(bytesTRIPLE, run.size());
+}
+
+// A table whose run data are holes: a real, strictly rising block index of
+// 4096 blocks (16 kB on disk) over the 29568 positions of Q, then blocks of
+// 65535 bytes that hold nothing (268 MB). Loaded, the holes take no memory
+// and read as the zeros they are; refused, a line names it.
+TEST_F(FraskHostile, TableRunDataOfHolesTakesNoMemory)
+{
+  const std::string table = tree.root + "/TRIPLE.Q";
+  const uint32 B = 4096;
+  const uint16 PR = 65535;
+  std::vector<uint32> index;
+  for (uint32 j = 0; j < B; j++)
+    index.push_back(j * 4 + TRIPLE_WIN);
+  const Bytes head = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 462 * 64, PR, index, {});
+  WriteSparseFile(table, head.size() + (uint64)PR * B);
+  WriteAt(table, 0, head);
+  std::string out;
+  EXPECT_LT(PeakGrowthMB([&] { out = LoadFrom(tree.root); }), 64);
+  const FraskTripleBase *q = cog_triple("Q");
+  if (!q)
+  {
+    EXPECT_TRUE(Contains(out, " " + table + "\n")) << out;
+    return;
+  }
+  EXPECT_EQ(bytesTRIPLE, (uint64)PR * B);
+  // block j starts at position j; its 65535 zero bytes are switching
+  // records of length 0, from state 1 to 2 and back, an odd count of them:
+  // every position is in state 2
+  for (int i : {0, 5, 4095, 29567})
+    EXPECT_EQ(FraskTriple_valu(q, i), TRIPLE_DRAW) << i;
+}
+
+// The tables loaded at one time hold no more than the machine's memory
+// (here a smaller cap stands in for a smaller machine): a table that would
+// pass it is refused with a line naming it, and what is loaded stays. A
+// table counts its block index and its run data: four blocks of 1000 bytes
+// and an index of 2^(2+1) = 8 entries of 4 bytes, 4032 bytes. A table of
+// the same material still holds its memory while a later one is read.
+TEST_F(FraskHostile, LoadedTablesHoldNoMoreThanTheMachinesMemory)
+{
+  const Bytes table = TableBytes(TRIPLE_WIN, TRIPLE_DRAW, TRIPLE_LOSS, 29568, 1000,
+                                 {0 * 4 + TRIPLE_WIN, 1 * 4 + TRIPLE_WIN, 2 * 4 + TRIPLE_WIN, 3 * 4 + TRIPLE_WIN},
+                                 Bytes(4000, 0));
+  WriteFile(tree.root + "/TRIPLE.Q", table);
+  WriteFile(tree.Dir("2") + "/TRIPLE.R", table);
+  WriteFile(tree.Dir("3") + "/TRIPLE.kwq", table);
+  const std::string later_r = tree.root + "/2/TRIPLE.R", later_q = tree.root + "/3/TRIPLE.kwq";
+  struct
+  {
+    uint64 cap;
+    bool r, later_q;  // loaded
+  } cases[] = {
+      {4031, false, false},     // not even the first
+      {2 * 4032 - 1, false, false},
+      {2 * 4032, true, false},  // Q and R; Q again would be a third while it is read
+      {3 * 4032, true, true},
+      {0, true, true},          // the system tells no size: no cap
+  };
+  for (auto c : cases)
+  {
+    SCOPED_TRACE(c.cap);
+    TRIPLE_MEMORY_CAP = c.cap;
+    const std::string out = LoadFrom(tree.root);
+    const bool first_q = c.cap == 0 || c.cap >= 4032;
+    EXPECT_EQ(Contains(out, "No memory for " + tree.root + "/TRIPLE.Q\n"), !first_q) << out;
+    EXPECT_EQ(Contains(out, "No memory for " + later_r + "\n"), !c.r) << out;
+    EXPECT_EQ(Contains(out, "No memory for " + later_q + "\n"), !c.later_q) << out;
+    EXPECT_FALSE(Contains(out, "No file")) << out;
+    EXPECT_EQ(NUM_TRIPLE_BASES, first_q + c.r + c.later_q);
+    EXPECT_EQ(cog_triple("R") != nullptr, c.r);
+    const FraskTripleBase *q = cog_triple("Q");
+    ASSERT_EQ(q != nullptr, first_q);
+    if (q)
+      EXPECT_EQ(q - TABLE_TRIPLE_BASES, c.later_q ? first_q + c.r : 0);
+  }
 }

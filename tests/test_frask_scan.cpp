@@ -300,7 +300,8 @@ TEST(FraskNames, Conversions)
       EXPECT_STREQ(name, c.internal) << c.written;
     }
   };
-  expect({{"KQKR", "Qr"}, {"KKq", "q"}, {"kqrkbn", "QRbn"}, {"KQRBKP", "QRBp"}, {"KQK", "Q"}, {"KK", ""}},
+  expect({{"KQKR", "Qr"}, {"KKq", "q"}, {"kqrkbn", "QRbn"}, {"KQRBKP", "QRBp"}, {"KQK", "Q"}, {"KK", ""},
+          {"KQK0", "Q0"}},  // only letters change case: "0" is no "P"
          un_windows, FRASK_NAME_SIZE);
   expect({{"kwq", "Q"}, {"kbq", "q"}, {"kwqbr", "Qr"}, {"Kwrwrbn", "RRn"}, {"K", ""}, {"kwp", "P"}},
          un_windows_triple, TRIPLE_NAME_SIZE);
@@ -404,9 +405,11 @@ TEST(FraskStartUp, EmptiesWhatWasRegistered)
   EXPECT_EQ(TRIPLE_BASE_TABLE[dbBR][dbWQ][0][0], -1);
 }
 
-// The record filler takes no record past the table's last: the registry
-// entry would name a record the table does not hold.
-TEST(FraskRegistry, RecordFillerTakesOnlyARecordTheTableHolds)
+// The record filler takes only the next record: none past the table's
+// last (the registry entry would name a record the table does not hold),
+// and no registered one (its material's entries would lead to another
+// material's slots and sizes, over the offsets of its own files).
+TEST(FraskRegistry, RecordFillerTakesOnlyTheNextRecord)
 {
   FreshLayer();
   TempTree tree;
@@ -416,6 +419,19 @@ TEST(FraskRegistry, RecordFillerTakesOnlyARecordTheTableHolds)
   EXPECT_EQ(NUM_TOTAL_BASES, MAX_TOTAL_BASES);
   EXPECT_EQ(FraskTotal_scop("N"), -1);
   NUM_TOTAL_BASES = 0;
+
+  WriteConstantDatabase(tree.root, "Q", 1);
+  Printed([&] { ASSERT_EQ(FraskTotal_registro("Q", tree.root.c_str()), 1); });
+  for (FraskTotalBase *record : {&TABLE_TOTAL_BASES[0], &TABLE_TOTAL_BASES[2]})
+  {
+    char rook[FRASK_NAME_SIZE] = "R";
+    EXPECT_EQ(Printed([&] { FraskTotal_add(record, rook, tree.root.c_str()); }), "") << record - TABLE_TOTAL_BASES;
+  }
+  EXPECT_EQ(NUM_TOTAL_BASES, 1);
+  EXPECT_EQ(FraskTotal_scop("R"), -1);
+  ASSERT_EQ(FraskTotal_scop("Q"), 0);
+  EXPECT_STREQ(TABLE_TOTAL_BASES[0].string, "Q");
+  EXPECT_EQ(tot_valu(&TABLE_TOTAL_BASES[0], 100), 1);
 }
 
 // A file-form name that converts twice ("KKkq": "kq", then "Q") can never

@@ -446,8 +446,9 @@ TEST(FraskTriple, AtMost1024Tables)
 }
 
 // The record filler takes only the record its registry entry names and a
-// probe can read: none past the last, and no record whose run data a reload
-// released (its probe would read a null block index).
+// probe can read: not a loaded one (it is no longer the next), none past the
+// last, and no record whose run data a reload released (its probe would
+// read a null block index).
 TEST(FraskTriple, RecordFillerTakesOnlyARecordAProbeCanRead)
 {
   FreshLayer();
@@ -457,14 +458,57 @@ TEST(FraskTriple, RecordFillerTakesOnlyARecordAProbeCanRead)
   FreshLayer();
   WriteFile(tree.root + "/TRIPLE.Q", TripleFile({1, 2, 3, 1}, IDENTITY_CODES, 2));
   LoadFrom(tree.root);
-  ASSERT_NE(cog_triple("Q"), nullptr);
+  ASSERT_EQ(cog_triple("Q"), &TABLE_TRIPLE_BASES[0]);
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "R");  // loaded, and one table registered
+  EXPECT_EQ(cog_triple("R"), nullptr);
+  EXPECT_EQ(cog_triple("Q"), &TABLE_TRIPLE_BASES[0]);
+  EXPECT_STREQ(TABLE_TRIPLE_BASES[0].nome, "Q");
+  EXPECT_EQ(FraskTriple_valu(&TABLE_TRIPLE_BASES[0], 2), TRIPLE_LOSS);
   CleanupTriple();  // a reload releases the run data
   frask_triple_utilita(&TABLE_TRIPLE_BASES[0], "Q");
   EXPECT_EQ(cog_triple("Q"), nullptr);
+  // the table full: the record at the count stands one past its last (a
+  // record of a larger table here, so that nothing else would refuse it)
+  std::vector<FraskTripleBase> larger(MAX_TRIPLE_BASES + 1);
+  FraskTripleBase *const table = TABLE_TRIPLE_BASES;
+  TABLE_TRIPLE_BASES = larger.data();
   NUM_TRIPLE_BASES = MAX_TRIPLE_BASES;
-  frask_triple_utilita(&TABLE_TRIPLE_BASES[MAX_TRIPLE_BASES - 1], "B");
-  EXPECT_EQ(cog_triple("B"), nullptr);
+  frask_triple_utilita(&TABLE_TRIPLE_BASES[NUM_TRIPLE_BASES], "B");
+  TABLE_TRIPLE_BASES = table;
   NUM_TRIPLE_BASES = 0;
+  EXPECT_EQ(TRIPLE_BASE_TABLE[dbWB][0][0][0], -1);
+  EXPECT_STREQ(larger[MAX_TRIPLE_BASES].nome, "");
+}
+
+// Twelve spellings of one material (four internal, two colour-marked, each
+// under both prefixes): each one loaded takes over the registry from the one
+// before, which gives its memory back, so only the registered table holds
+// any. A damaged file of the material met last takes nothing over.
+TEST(FraskTriple, ATableALaterOneReplacesGivesItsMemoryBack)
+{
+  FreshLayer();
+  TempTree tree;
+  std::vector<uint8> codes(462 * 64);  // the material Q
+  for (size_t i = 0; i < codes.size(); i++)
+    codes[i] = (uint8)(1 + i / 7 % 3);
+  const Bytes file = TripleFile(codes, IDENTITY_CODES, 64);
+  for (const char *prefix : {"TRIPLE.", "triple."})
+    for (const char *name : {"Q", "Q0", "Q00", "Q000", "kwq", "Kwq"})
+      WriteFile(tree.root + "/" + prefix + name, file);
+  WriteFile(tree.Dir("Z") + "/TRIPLE.Q", Bytes(file.begin(), file.end() - 1));
+  const std::string out = LoadFrom(tree.root);
+  ASSERT_EQ(NUM_TRIPLE_BASES, 12) << out;
+  const FraskTripleBase *q = cog_triple("Q");
+  ASSERT_NE(q, nullptr);
+  for (int i = 0; i < NUM_TRIPLE_BASES; i++)
+  {
+    const FraskTripleBase *t = &TABLE_TRIPLE_BASES[i];
+    EXPECT_EQ(t->data != nullptr, t == q) << i;
+    EXPECT_EQ(t->ind != nullptr, t == q) << i;
+    EXPECT_EQ(cog_triple(std::to_string(i).c_str()), t == q ? q : nullptr) << i;
+  }
+  for (size_t i = 0; i < codes.size(); i++)
+    ASSERT_EQ(FraskTriple_valu(q, (int)i), codes[i]) << i;
 }
 
 // A two-valued table whose unused third code is 0, or repeats one of the
