@@ -19,6 +19,7 @@ if(TALVORN_DISPATCH AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" 
   set(TALVORN_FAST_COPY ON)
   add_library(talvorn_fast_objects OBJECT ${CORE_SOURCES} src/main.cpp)
   target_include_directories(talvorn_fast_objects PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(talvorn_fast_objects PRIVATE talvorn_own_flags)
   target_compile_options(talvorn_fast_objects PRIVATE -mpopcnt -mbmi -mbmi2 -fvisibility=hidden
                                                       -fvisibility-inlines-hidden)
   # g++ marks an inline variable (a table defined in a header) as a unique
@@ -27,7 +28,7 @@ if(TALVORN_DISPATCH AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" 
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(talvorn_fast_objects PRIVATE -fno-gnu-unique)
   endif()
-  target_compile_definitions(talvorn_fast_objects PRIVATE TALVORN_FAST_COPY)
+  target_compile_definitions(talvorn_fast_objects PRIVATE TALVORN_FAST_COPY ${TALVORN_RELEASE_NDEBUG})
   set(FAST_OBJECT ${CMAKE_BINARY_DIR}/talvorn_fast.o)
   add_custom_command(OUTPUT ${FAST_OBJECT}
     COMMAND ${TALVORN_LD} -r --force-group-allocation -o ${FAST_OBJECT} $<TARGET_OBJECTS:talvorn_fast_objects>
