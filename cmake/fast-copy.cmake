@@ -10,20 +10,25 @@
 # link, and one copy would then run the other's code. The copy must have no
 # static initialiser either, since those run before the choice and could
 # execute instructions the processor lacks. cmake/check-fast-copy.cmake
-# refuses an object that breaks either rule. (g++ gives a few of our tables a
-# static initialiser, so the copy is made with clang++ only.)
+# refuses an object that breaks either rule.
 find_program(TALVORN_LD NAMES ld)
 set(TALVORN_FAST_COPY OFF)
 if(TALVORN_DISPATCH AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_BUILD_TYPE STREQUAL "Release"
-   AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"
    AND NOT TALVORN_M32 AND NOT TALVORN_SANITIZE AND NOT TALVORN_TSAN AND NOT TALVORN_NATIVE
    AND CMAKE_OBJCOPY AND CMAKE_OBJDUMP AND TALVORN_LD)
   set(TALVORN_FAST_COPY ON)
   add_library(talvorn_fast_objects OBJECT ${CORE_SOURCES} src/main.cpp)
   target_include_directories(talvorn_fast_objects PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(talvorn_fast_objects PRIVATE talvorn_own_flags)
   target_compile_options(talvorn_fast_objects PRIVATE -mpopcnt -mbmi -mbmi2 -fvisibility=hidden
                                                       -fvisibility-inlines-hidden)
-  target_compile_definitions(talvorn_fast_objects PRIVATE TALVORN_FAST_COPY)
+  # g++ marks an inline variable (a table defined in a header) as a unique
+  # symbol, which stays global when the hidden ones are made local; as a
+  # weak one it is made local with them
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(talvorn_fast_objects PRIVATE -fno-gnu-unique)
+  endif()
+  target_compile_definitions(talvorn_fast_objects PRIVATE TALVORN_FAST_COPY ${TALVORN_RELEASE_NDEBUG})
   set(FAST_OBJECT ${CMAKE_BINARY_DIR}/talvorn_fast.o)
   add_custom_command(OUTPUT ${FAST_OBJECT}
     COMMAND ${TALVORN_LD} -r --force-group-allocation -o ${FAST_OBJECT} $<TARGET_OBJECTS:talvorn_fast_objects>

@@ -21,8 +21,11 @@
 #include <cstring>
 #include <sched.h>
 
-SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
-typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
+// Position records and split points are initialised as constants: their
+// atomic members would otherwise give g++ a start-up routine that writes
+// zeros, and no code of the popcnt/BMI2 copy may run before main.
+constinit SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS] = {};
+constinit typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU] = {};
 std::atomic<int> SMP_FREE(0);
 std::atomic<int> active_threads(1);
 
@@ -41,7 +44,7 @@ uint8_t INIT0;                                 // the workers have been created
 bool WORKER_STARTED[MAX_CPUS];                 // creation succeeded (main thread only)
 // The parent of a worker's idle loop: its count of children never reaches
 // 0, so the loop ends only through the worker's exit point.
-typePOS NULL_PARENT[1];
+constinit typePOS NULL_PARENT[1] = {};
 t_args ARGS[MAX_CPUS];
 pthread_t PTHREAD[MAX_CPUS];
 jmp_buf DEC_JMP[MAX_CPUS];  // each worker's exit point

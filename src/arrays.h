@@ -81,8 +81,10 @@ uint64_t GET_RAND();
 // number the same men differently, and each fills LineMask its own way;
 // in both, every square of a line numbers its men alike, so that an index
 // read for one square serves the others on that line (the exchange test
-// reads its x-rays that way).
-#if defined(__BMI2__) && defined(__x86_64__)
+// reads its x-rays that way). A build for a processor whose pext is
+// microcode (TALVORN_NO_PEXT_LINES, set when such a machine configures it)
+// takes the rotated occupancies although it has BMI2.
+#if defined(__BMI2__) && defined(__x86_64__) && !defined(TALVORN_NO_PEXT_LINES)
 #define LINES_BY_PEXT 1
 #include <immintrin.h>
 extern uint64_t LineBlockers[4][64];

@@ -11,6 +11,7 @@
 #include "Quindalor.h"
 #include "init_gen.h"
 
+#include <cassert>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -443,8 +444,14 @@ typeMoveList *EvasionMoves(typePOS *POSITION, typeMoveList *list, uint64 mask)
 // before it: the larger ones, and the equal ones that stood before it (so
 // the sort is stable, and equal words each get a place of their own). Each
 // word is counted against all the others, with no branch that depends on
-// them, and then written to its place. (A list holds at most about 220
-// moves.)
+// them, and then written to its place. The count of n words takes n * n
+// steps; a list holds at most MOVE_LIST_SIZE - 1 of them (the generators
+// write up to 242 moves).
+//
+// Precondition: no kept word is 0. Every listed move has a code, so no
+// generator writes a 0 word before its terminator. The SSE2 count below
+// pads its last block with 0 words and compares a word w with w - 1, both
+// of which need it; the plain count would sort a 0 word too.
 void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint32 s3)
 {
   // 1. the kept words close up in their order; the places given up become 0
@@ -452,6 +459,7 @@ void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32 s1, uint32 s2, uint
   for (typeMoveList *q = m1; q < m2; q++)
   {
     const uint32 word = q->move;
+    assert(word != 0 || Dropped(word, s1, s2, s3));
     kept->move = word;
     kept += !Dropped(word, s1, s2, s3);
   }

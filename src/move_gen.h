@@ -51,6 +51,8 @@ typeMoveList *EvasionMoves(struct TP *POSITION, typeMoveList *list, uint64_t mas
 // Drops the moves s1, s2, s3 (0 = none) from the range m1 .. m2 (m2 being the
 // terminator the generator returned) and sorts the rest by descending entry
 // word, stably; the dropped places become 0 entries after the sorted part.
+// No kept entry may be 0 (checked by assert in the debug and sanitizer
+// builds).
 void SortOrdinary(typeMoveList *m1, typeMoveList *m2, uint32_t s1, uint32_t s2, uint32_t s3);
 
 // Checking moves for a tactical search after its captures (the side to move

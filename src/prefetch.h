@@ -7,7 +7,8 @@
 // - PrefetchOwnBucket: the bucket of a position just made, at the end of
 //   making the move; the child's repetition test and evaluation run before
 //   its probe.
-// - PrefetchChildBucket (and PrefetchChildren for a whole capture list): the
+// - PrefetchChildBucket (and PrefetchChildren for a whole list: a node's
+//   captures, and the quiet checks and evasions of the tactical search): the
 //   bucket and evaluation slot of the position after a move, guessed from the
 //   move's key change as soon as the move is listed or picked, before it is
 //   even made.
@@ -25,6 +26,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "Quindalor.h"
 
 // Loads the cache line of p into every cache level. The compiler must keep
 // it: a fetch has no result, and a helper built on the compiler's own hint
@@ -70,7 +73,8 @@ inline void PrefetchPickedChild(const struct TP *POSITION, uint32_t move)
 }
 
 // every move of a list that ends at its first 0 entry, such as a node's
-// captures: the first one searched has the most to gain
+// captures or the tactical search's quiet checks and evasions: the first
+// one searched has the most to gain
 inline void PrefetchChildren(const struct TP *POSITION, const typeMoveList *list)
 {
   for (; list->move; list++)

@@ -21,7 +21,8 @@ uint64_t UCI_BishopScale, UCI_RookScale, UCI_QueenScale;
 volatile unsigned char SUPPRESS_INPUT;
 volatile unsigned char JUMP_IS_SET;
 
-typePOS ROOT_POSIZIONE0[1];
+// initialised as a constant, with no code before main (see ROOT_POSITION)
+constinit typePOS ROOT_POSIZIONE0[1] = {};
 char *INPUT_BUFFER;
 
 uint16_t HISTORY[4][16][64];

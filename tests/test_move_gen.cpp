@@ -173,15 +173,16 @@ TEST(GenSort, DropsAndSorts)
   }
 }
 
-// Lists of every length up to beyond a full block of four, with words that
-// differ in the top bit too, and random moves dropped: the kept words in
-// descending order, then 0 for every place given up. In odd rounds some
-// words repeat an earlier one: no generator lists a move twice, but a tie
-// must not cost the list a word.
+// Lists of every length a move list can hold (up to MOVE_LIST_SIZE - 1
+// entries before its terminator; the generators write up to 242), with
+// words that differ in the top bit too, and random moves dropped: the kept
+// words in descending order, then 0 for every place given up. In odd rounds
+// some words repeat an earlier one: no generator lists a move twice, but a
+// tie must not cost the list a word.
 TEST(GenSort, RandomListsMatchAReferenceSort)
 {
   std::mt19937 rng(7);
-  for (int n = 0; n <= 70; n++)
+  for (int n = 0; n < MOVE_LIST_SIZE; n++)
     for (int round = 0; round < 4; round++)
     {
       std::vector<typeMoveList> list;

@@ -1,4 +1,5 @@
-// Start-up state, table resets, move text and the input poll.
+// Start-up state, table resets, move text, the input poll, and which engine
+// code starts on which processor.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +9,10 @@
 
 #include "engine_process.h"
 #include "fixtures.h"
+#include "processor.h"
+
+#include <fstream>
+#include <string>
 
 TEST(StartUp, OptionStartValues)
 {
@@ -156,6 +161,97 @@ TEST(StartUp, TableResets)
       for (int m = 0; m < 4096; m++)
         ASSERT_EQ(MAX_POSITIONAL_GAIN[t][p][m], 0);
     }
+}
+
+// ---- the processor: which engine code starts on it
+
+// CPUID signatures as the vendors publish them, and one made up: an
+// extended family beside a base family other than 15 counts for nothing.
+TEST(CopyChoice, FamilyOfASignature)
+{
+  struct
+  {
+    uint32_t signature;
+    int family;
+    const char *what;
+  } cases[] = {
+      {0x000506E3, 6, "Skylake"},
+      {0x00F006E3, 6, "base 6, extended bits set: not added"},
+      {0x00000F41, 15, "Pentium 4: base 15, extended 0"},
+      {0x00660F51, 0x15, "Excavator: 15 + 6"},
+      {0x00800F11, 0x17, "Zen 1: 15 + 8"},
+      {0x00870F10, 0x17, "Zen 2: 15 + 8"},
+      {0x00900F01, 0x18, "Hygon Dhyana: 15 + 9"},
+      {0x00A20F10, 0x19, "Zen 3: 15 + 10"},
+      {0x00B40F40, 0x1A, "Zen 5: 15 + 11"},
+  };
+  for (auto c : cases)
+    EXPECT_EQ(ProcessorFamily(c.signature), c.family) << c.what;
+}
+
+// The copy needs all three instructions, and stays unused where pext is
+// microcode: AMD's 15h and 17h, Hygon's 18h. The families are the vendor's
+// own: another vendor's number means nothing.
+TEST(CopyChoice, CopyRunsWhereTheInstructionsAreFast)
+{
+  struct
+  {
+    ProcessorKind p;
+    bool runs;
+    const char *what;
+  } cases[] = {
+      {{"GenuineIntel", 6, true, true, true}, true, "Haswell and later"},
+      {{"GenuineIntel", 6, true, true, false}, false, "no BMI2"},
+      {{"GenuineIntel", 6, true, false, true}, false, "no BMI1"},
+      {{"GenuineIntel", 6, false, true, true}, false, "no popcnt"},
+      {{"AuthenticAMD", 0x15, true, true, true}, false, "Excavator: pext in microcode"},
+      {{"AuthenticAMD", 0x16, true, true, false}, false, "Jaguar: BMI1 without BMI2"},
+      {{"AuthenticAMD", 0x17, true, true, true}, false, "Zen 1 and 2: pext in microcode"},
+      {{"AuthenticAMD", 0x18, true, true, true}, true, "AMD 18h: not Hygon's"},
+      {{"AuthenticAMD", 0x19, true, true, true}, true, "Zen 3 and 4"},
+      {{"AuthenticAMD", 0x1A, true, true, true}, true, "Zen 5"},
+      {{"HygonGenuine", 0x18, true, true, true}, false, "Hygon Dhyana: a Zen 1 core"},
+      {{"GenuineIntel", 0x17, true, true, true}, true, "17h of another vendor"},
+      {{"GenuineIntel", 0x18, true, true, true}, true, "18h of another vendor"},
+  };
+  for (auto c : cases)
+    EXPECT_EQ(FastCopyRuns(c.p), c.runs) << c.what;
+}
+
+// What CPUID reads agrees with the kernel's account of the processor (the
+// first one in /proc/cpuinfo), from which CI decides which code must run.
+TEST(CopyChoice, ProcessorReadAsTheKernelShowsIt)
+{
+  if (UnderEmulator())
+    GTEST_SKIP() << "an emulator answers CPUID for a processor of its own";
+  std::ifstream info("/proc/cpuinfo");
+  if (!info)
+    GTEST_SKIP() << "no /proc/cpuinfo";
+  std::string line, vendor, flags;
+  int family = -1;
+  while (std::getline(info, line) && !line.empty())
+  {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      continue;
+    std::string key = line.substr(0, colon), value = line.substr(colon + 1);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    if (key == "vendor_id")
+      vendor = value;
+    else if (key == "cpu family")
+      family = std::stoi(value);
+    else if (key == "flags")
+      flags = " " + value + " ";
+  }
+  if (vendor.empty() || family < 0 || flags.empty())
+    GTEST_SKIP() << "/proc/cpuinfo names no x86 processor";
+  const ProcessorKind p = ReadProcessorKind();
+  EXPECT_EQ(std::string(p.vendor), vendor);
+  EXPECT_EQ(p.family, family);
+  EXPECT_EQ(p.popcnt, flags.find(" popcnt ") != std::string::npos);
+  EXPECT_EQ(p.bmi1, flags.find(" bmi1 ") != std::string::npos);
+  EXPECT_EQ(p.bmi2, flags.find(" bmi2 ") != std::string::npos);
 }
 
 TEST(Utility, MoveText)
