@@ -24,7 +24,7 @@ using PruningLowDepth = SmallTable;
 using PruningNoMoves = SmallTable;
 using PruningNullMove = SmallTable;
 using PruningProbe = SmallTable;
-using PruningSmoke = SmallTable;
+using PruningRestores = SmallTable;
 using PruningStores = SmallTable;
 
 // ------------------------------------------------------------------ null move
@@ -815,7 +815,7 @@ struct Record
   }
 };
 
-TEST_F(PruningSmoke, EveryEntryPointLeavesThePositionAsItFoundIt)
+TEST_F(PruningRestores, EveryEntryPointLeavesThePositionAsItFoundIt)
 {
   const char *positions[] = {
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
