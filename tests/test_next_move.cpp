@@ -132,7 +132,10 @@ TEST(Picker, FullSequenceForBothColours)
     // the hash move bare, then the three captures that pass
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 6), head);
     EXPECT_EQ(picks[0].entry, Code(head[0].c_str()));
+    // exd5, pawn takes knight: 0xb0 + 8 * 1 (knight) - 0 (pawn) = 0xb8, and
+    // the class won (0x20) lets it pass untested
     EXPECT_EQ(picks[1].entry >> 16, 0xb820u);
+    // Rxe5, rook takes pawn: 0xb0 + 0 - 3 (rook) = 0xad, no class bits
     EXPECT_EQ(picks[3].entry >> 16, 0xad00u);
 
     // the quiet moves next, by descending word, none of the three offered
@@ -140,7 +143,7 @@ TEST(Picker, FullSequenceForBothColours)
     const Pick &deferred = picks.back();
     EXPECT_EQ(Text(deferred.entry), colour ? "d8d5" : "d1d4");
     EXPECT_EQ(deferred.phase, BAD_CAPS);
-    EXPECT_EQ(deferred.entry >> 16, 0xac00u);
+    EXPECT_EQ(deferred.entry >> 16, 0xac00u);  // queen takes pawn: 0xb0 + 0 - 4 (queen)
     for (size_t i = 6; i + 1 < picks.size(); i++)
     {
       EXPECT_EQ(picks[i].phase, ORDINARY_MOVES) << shown[i];
