@@ -19,7 +19,10 @@ constexpr uint64 BUCKET = 0x1230;  // index bits of the test keys (a 1 MB table 
 constexpr uint32 T = 0x5eed;       // tag of the test key
 
 uint64 Key(uint32 tag, uint64 index = BUCKET) { return (uint64)tag << 32 | index; }
-typeHash *Slot(uint64 Z) { return HashTable + (Z & HashMask); }
+// A key's bucket is four entries: its low bits taken modulo the table size,
+// rounded down to the bucket's first entry.
+uint64 BucketStart(uint64 Z) { return (Z & (HASH_SIZE - 1)) & ~(uint64)3; }
+typeHash *Slot(uint64 Z) { return HashTable + BucketStart(Z); }
 typePVHash *PVSlot(uint64 Z) { return PVHashTable + (Z & 0xfffc); }
 
 typeHash Entry(uint32 hash, int flags, int age, int DepthUpper, int DepthLower, int ValueLower, int ValueUpper,
@@ -99,8 +102,7 @@ bool AllCleared()
 void ExpectTableWorks(uint64 Z)
 {
   SCOPED_TRACE(::testing::Message() << "key " << std::hex << Z);
-  const uint64 index = Z & HashMask;
-  ASSERT_LT(index + 3, HASH_SIZE);
+  const uint64 index = BucketStart(Z);
   HashLowerNew(Z, 0x1234, 7, 55);
   EXPECT_ENTRY(HashTable[index], Entry((uint32)(Z >> 32), FLAG_LOWER, (int)AGE, 0, 7, 55, 0, 0x1234));
   HashUpperNew(Z, 5, 80);
@@ -136,17 +138,16 @@ TEST_F(HashSizing, RequestsGiveLargestPowerOfTwoBelow)
     IncrementAge();
     EXPECT_EQ(InitHash(c.request), c.mb);
     EXPECT_EQ(HASH_SIZE, (uint64)c.mb * 65536);
-    EXPECT_EQ(HashMask, HASH_SIZE - 4);
     EXPECT_EQ(AGE, 0u);
     EXPECT_EQ(FLAG_HASH_INIT, 1);
     EXPECT_EQ((uintptr_t)HashTable % 64, 0u);
     EXPECT_TRUE(AllCleared());
     ExpectTableWorks(Key(0xabcd0001, HASH_SIZE / 2));
-    ExpectTableWorks(Key(0xabcd0002, HashMask));
+    ExpectTableWorks(Key(0xabcd0002, HASH_SIZE - 1));  // the last bucket, from its last entry's bits
   }
   EXPECT_EQ(InitHash(32), 32);
   EXPECT_EQ(HASH_SIZE, 2097152u);
-  EXPECT_EQ(HashMask, 2097148u);
+  ExpectTableWorks(Key(0xabcd0003, 2097151));  // bucket 2097148, the last
 }
 
 TEST_F(HashSizing, ResizeClearsBothTables)
@@ -205,13 +206,12 @@ TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
     EXPECT_LE((uint64)mb * MB, c.room);
     EXPECT_TRUE(PowerOfTwo((uint64)mb)) << mb;
     EXPECT_EQ(HASH_SIZE, (uint64)mb * 65536);
-    EXPECT_EQ(HashMask, HASH_SIZE - 4);
     EXPECT_EQ(FLAG_HASH_INIT, 1);
     EXPECT_EQ((uintptr_t)HashTable % 64, 0u);
     EXPECT_EQ(AGE, 0u);
     EXPECT_TRUE(AllCleared());
     ExpectTableWorks(Key(0xabcd0001, HASH_SIZE / 2));
-    ExpectTableWorks(Key(0xabcd0002, HashMask));
+    ExpectTableWorks(Key(0xabcd0002, HASH_SIZE - 1));
     ExpectTableWorks(Key(0x80000003, (HASH_SIZE / 2) | 0x104));
   }
   EXPECT_EQ(InitHash(1), 1);
@@ -264,7 +264,7 @@ TEST_F(HashClearing, FirstStoreIntoABucketTakesItsFirstEntry)
       Store(LOWER, Key(T + 10 + i), 0, 1 + i, 0);
     IncrementAge();
     HashClear();
-    for (uint64 index : {(uint64)0, BUCKET, HashMask})
+    for (uint64 index : {(uint64)0, BUCKET, HASH_SIZE - 4})
     {
       Store((Kind)k, Key(T, index), 0x111, 4, 9);
       EXPECT_EQ(HashTable[index].hash, T) << index;

@@ -12,6 +12,7 @@
 
 #include "board_text.h"
 #include "fen_flip.h"
+#include "fen_mirror.h"
 #include "fixtures.h"
 
 namespace
@@ -226,28 +227,40 @@ TEST(KingShelter, BlackMirrorsWhite)
   }
 }
 
-TEST(KingShelter, InitPawnsRecords)
+// A White king on the first rank weighs the shelter and the storm of its own
+// file and the two beside it; a rook-file king the three nearest the edge
+// (the knight file in the middle). A White pawn on the second rank, or a
+// Black one on the fourth, on any other file leaves the danger unchanged;
+// on one of the three it changes it. The kings' files on the a-h mirror read
+// the same records, so a mirrored position has the same danger; Black's
+// danger is White's on the colour-flipped board.
+TEST(KingShelter, AKingWeighsItsOwnFileAndTheTwoBeside)
 {
-  EnsureTables();
-  const uint64 file[8] = {FileArray[0], FileArray[1], FileArray[2], FileArray[3],
-                          FileArray[4], FileArray[5], FileArray[6], FileArray[7]};
-  const int edge[8] = {FA, FA, FB, FC, FF, FG, FH, FH}, middle[8] = {FB, FB, FC, FD, FE, FF, FG, FG},
-            center[8] = {FC, FC, FD, FE, FD, FE, FF, FF};
-  const uint8 diag0[8] = {10, 8, 6, 4, 4, 6, 8, 10}, diag5[8] = {8, 7, 5, 4, 4, 5, 7, 8};
-  for (int f = 0; f < 8; f++)
+  const char *watched[8] = {"abc", "abc", "bcd", "cde", "def", "efg", "fgh", "fgh"};
+  auto rank = [](int man_file, char man) {
+    std::string r;
+    for (int f = 0; f < 8; f++)
+      r += f == man_file ? man : '1';
+    return r;
+  };
+  for (int k = 0; k < 8; k++)
   {
-    SCOPED_TRACE(f);
-    const typePAWNptr &Z = PAWNptr[f];
-    EXPECT_EQ(Z.EDGE, file[edge[f]]);
-    EXPECT_EQ(Z.MIDDLE, file[middle[f]]);
-    EXPECT_EQ(Z.CENTER, file[center[f]]);
-    EXPECT_EQ(Z.ShelterDiag[0], diag0[f]);
-    EXPECT_EQ(Z.ShelterDiag[5], diag5[f]);
-    EXPECT_EQ(Z.ShelterMiddle[3], 40);
-    EXPECT_EQ(Z.StormEdge[2], 35);
-    EXPECT_EQ(Z.StormCenter[2], 50);
-    EXPECT_EQ(Z.ZERO, 0);
-    EXPECT_EQ(Z.VALU_ZERO, 10);
+    // the Black king far off on the eighth rank, away from the files looked at
+    const std::string kings = std::string(k < 4 ? "7k" : "k7") + "/8/8/8/";
+    const std::string bare = kings + "8/8/8/" + rank(k, 'K') + " w - - 0 1";
+    for (int p = 0; p < 8; p++)
+    {
+      const std::string shelter = kings + "8/8/" + rank(p, 'P') + "/" + rank(k, 'K') + " w - - 0 1";
+      const std::string storm = kings + rank(p, 'p') + "/8/8/" + rank(k, 'K') + " w - - 0 1";
+      const bool looked_at = std::string(watched[k]).find((char)('a' + p)) != std::string::npos;
+      for (const std::string &fen : {shelter, storm})
+      {
+        SCOPED_TRACE(fen);
+        EXPECT_EQ(WhiteDanger(fen) != WhiteDanger(bare), looked_at);
+        EXPECT_EQ(BlackDanger(FlipFEN(fen)), WhiteDanger(fen));
+        EXPECT_EQ(WhiteDanger(MirrorFilesFEN(fen)), WhiteDanger(fen));
+      }
+    }
   }
 }
 
