@@ -30,7 +30,7 @@ int WhiteView(const typePOS *P) { return P->wtm ? P->DYN->Value : -P->DYN->Value
 // positional part.
 int MaterialUsed(const typePOS *P) { return WhiteView(P) - P->DYN->PositionalValue; }
 
-std::atomic<uint64_t> &Slot(const typePOS *P) { return EvalHash[P->DYN->HASH & (EVAL_HASH_SIZE - 1)]; }
+std::atomic<uint64_t> &Slot(const typePOS *P) { return EvalSlot(P->DYN->HASH); }
 
 // Openings, middlegames and endings, with castling rights, en passant,
 // checks, pins, special material classes and a pawn ending.

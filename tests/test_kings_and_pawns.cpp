@@ -194,7 +194,7 @@ void EvaluateThreeMen(int a, int ma, int b, int mb, int c, int mc, bool white_to
   POS.DYN = PLIES + 1;
   POS.DYN->oo = 0, POS.DYN->ep = 0, POS.DYN->reversible = 0;
   InitBitboards(&POS);
-  EvalHash[POS.DYN->HASH & (EVAL_HASH_SIZE - 1)].store(0, std::memory_order_relaxed);
+  EvalSlot(POS.DYN->HASH).store(0, std::memory_order_relaxed);
   Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
 }
 

@@ -616,7 +616,7 @@ TEST(PawnHash, SharedByThreadsWithEveryStoreInOneSlot)
       }
       // the driver's own read, past the evaluation cache (which the
       // positions share only with themselves)
-      EvalHash[P->DYN->HASH & (EVAL_HASH_SIZE - 1)].store(0, std::memory_order_relaxed);
+      EvalSlot(P->DYN->HASH).store(0, std::memory_order_relaxed);
       Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
       if (P->DYN->Value != value[i])
         wrong[t]++;

@@ -91,7 +91,7 @@ TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
     EXPECT_GT(first.nodes, 0u);
 
     const uint64_t key = ROOT_POSIZIONE0->DYN->HASH;
-    const typePVHash *bucket = PVHashTable + (key & 0xfffc);
+    const typePVHash *bucket = PVBucket(key);
     const typePVHash *entry = nullptr;
     for (int i = 0; i < 4; i++)
       if (bucket[i].hash == key)

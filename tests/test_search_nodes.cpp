@@ -40,7 +40,7 @@ void Play(typePOS *POSITION, const char *text)
 // The table entry of a key, or null.
 typeHash *Entry(uint64_t key)
 {
-  typeHash *b = HashTable + (key & HashMask);
+  typeHash *b = HashBucket(key);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == (uint32_t)(key >> 32))
       return b + i;
