@@ -22,48 +22,28 @@ typeDYNAMIC PLY[MAX_PLY_STACK];
 struct Fresh
 {
   uint64 hash, pawn_hash;
-  uint32 material;  // index << 8 | phase, without the overflow bit
+  uint32 material;  // the material word without the overflow bit
   uint32 psq;
-  bool overflow;    // counts beyond what the material table covers
 };
-
-// The material index counts the men of each code as the digits of one
-// number, each digit running over the counts the table covers for a side
-// (a queen, two rooks, one bishop per square colour, two knights, eight
-// pawns), queens the lowest digit, and White before Black in each kind.
-uint32 MaterialIndex(const int *n)
-{
-  const struct
-  {
-    int code, most;
-  } digits[] = {{wEnumQ, 1},  {bEnumQ, 1},  {wEnumR, 2},  {bEnumR, 2},  {wEnumBL, 1}, {wEnumBD, 1},
-                {bEnumBL, 1}, {bEnumBD, 1}, {wEnumN, 2},  {bEnumN, 2},  {wEnumP, 8},  {bEnumP, 8}};
-  uint32 index = 0, place = 1;
-  for (const auto &d : digits)
-  {
-    index += place * (uint32)n[d.code];
-    place *= (uint32)d.most + 1;
-  }
-  return index;
-}
 
 // The pawn key's fixed seed is left out here: Load puts into the record what
 // this computation gives and the comparisons take the same out again, so the
-// seed cancels; the set-up tests pin it.
+// seed cancels; the set-up tests pin it. The material word is the sum of the
+// steps of the men on the board, each step one man's table digit and phase
+// weight; the set-up tests pin the steps.
 Fresh Compute()
 {
-  int n[16] = {0};
-  Fresh f{0, 0, 0, 0, false};
+  Fresh f{0, 0, 0, 0};
   for (int s = 0; s < 64; s++)
   {
     const int p = POS.sq[s];
     if (!p)
       continue;
-    n[p]++;
     f.hash ^= ZOBRIST[p][s];
     if (p == wEnumP || p == bEnumP || p == wEnumK || p == bEnumK)
       f.pawn_hash ^= ZOBRIST[p][s];
     f.psq += (uint32)PieceSquareValue[p][s];
+    f.material += MATERIAL_VALUE[p];
   }
   const typeDYNAMIC *D = POS.DYN;
   f.hash ^= ZobristCastling[D->oo];
@@ -72,14 +52,6 @@ Fresh Compute()
     f.hash ^= ZobristEP[D->ep & 7];
   if (POS.wtm)
     f.hash ^= ZobristWTM;
-  const uint32 index = MaterialIndex(n);
-  const uint32 phase = n[wEnumN] + n[bEnumN] + n[wEnumBL] + n[wEnumBD] + n[bEnumBL] + n[bEnumBD] +
-                       3 * (n[wEnumR] + n[bEnumR]) + 6 * (n[wEnumQ] + n[bEnumQ]);
-  f.material = index << 8 | phase;
-  for (int c = 0; c <= 8; c += 8)
-    if (n[wEnumQ + c] >= 2 || n[wEnumR + c] >= 3 || n[wEnumBL + c] >= 2 || n[wEnumBD + c] >= 2 ||
-        n[wEnumN + c] >= 3)
-      f.overflow = true;
   return f;
 }
 
@@ -189,10 +161,17 @@ void Load(const char *fen)
     c++;
   D->reversible = *c ? (uint8)std::atoi(c) : 0;
 
+  // whether the material is beyond the table, as the engine's set-up finds;
+  // its evaluation saw the test's square values, so its cache slot is emptied
+  static typePOS SETUP;
+  static typeDYNAMIC SETUP_PLIES[MAX_PLY_STACK];
+  const bool overflow = ReadInto(&SETUP, SETUP_PLIES, fen)->DYN->material & MATERIAL_OVERFLOW;
+  EvalSlot(SETUP.DYN->HASH).store(0, std::memory_order_relaxed);
+
   const Fresh f = Compute();
   D->HASH = f.hash;
   D->PAWN_HASH = f.pawn_hash;
-  D->material = f.material | (f.overflow ? MATERIAL_OVERFLOW : 0);
+  D->material = f.material | (overflow ? MATERIAL_OVERFLOW : 0);
   D->STATIC = f.psq;
   POS.STACK[0] = D->HASH;
 }
