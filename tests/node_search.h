@@ -15,6 +15,7 @@
 #include "fixtures.h"
 #include "perft.h"
 #include "search_root.h"
+#include "zero_window.h"
 
 using perft::Code;
 using perft::LegalMoves;
@@ -62,18 +63,25 @@ inline int DeepestBound(uint64_t key)
 }
 
 
-// The key of an exclusion search of the side to move without `move`: the
-// mover's king key on the origin, the other king's key on the destination.
-// (PruningExclude.KeyOfTheExcludedMove checks it on worked examples.)
+// The key of an exclusion search of the side to move without `move`, as the
+// node searches make it (PruningExclude.KeyOfTheExcludedMove pins it on
+// worked examples).
 inline uint64_t ExclusionKey(const typePOS *POSITION, uint32_t move)
 {
-  const int own = POSITION->wtm ? wEnumK : bEnumK, other = POSITION->wtm ? bEnumK : wEnumK;
-  return POSITION->DYN->HASH ^ ZOBRIST[own][FROM(move)] ^ ZOBRIST[other][TO(move)];
+  return POSITION->wtm ? ExclusionKey<1>(POSITION->DYN->HASH, move) : ExclusionKey<0>(POSITION->DYN->HASH, move);
 }
 
-// The position after the side to move passes (no en-passant square in the
-// positions used here).
-inline uint64_t NullKey(const typePOS *POSITION) { return POSITION->DYN->HASH ^ ZobristWTM; }
+// The key of the position after the side to move passes, as the pass makes
+// it (PruningNullMove.MakeAndUndoPassTheMove pins it against the set-up).
+inline uint64_t NullKey(typePOS *POSITION)
+{
+  const uint64_t nodes = POSITION->nodes;
+  MakeNull(POSITION);
+  const uint64_t key = POSITION->DYN->HASH;
+  UndoNull(POSITION);
+  POSITION->nodes = nodes;
+  return key;
+}
 
 // ------------------------------------------------------------------ moves
 

@@ -62,6 +62,7 @@ TEST_F(PruningNullMove, MakeAndUndoPassTheMove)
     EXPECT_EQ(next->reversible, before.reversible + 1);
     EXPECT_EQ(next->wAtt, before.wAtt);
     EXPECT_EQ(next->bAtt, before.bAtt);
+    // the pass costs a tempo of 5, pinned for the benchmark counts
     EXPECT_EQ(next->Value, -5 - before.Value);
     EXPECT_EQ(next->PositionalValue, before.PositionalValue);
     EXPECT_EQ(next->flags & 3, 0) << "no null move answers a null move";
@@ -572,24 +573,30 @@ TEST_F(PruningExclude, TheExcludedMoveIsNeverMade)
 // The exclusion key of White's e2-e4 (squares 12 and 28) in the starting
 // position, and of Black's e7-e5 (52 and 36) after it: the exclusion search
 // keeps its result there and nowhere under the position key.
+// The exclusion search of a move is stored under the position's key with
+// the mover's king key on the move's origin and the other king's key on its
+// destination added; the keys are pinned for the benchmark counts. Worked:
+// - start, White without e2e4: 9a06f9c22b5ad318 ^ K e2 63255a57258c6275
+//   ^ k e4 0e18602eda35d3ea = f73bc3bbd4e36287
+// - after e2e4, Black without e7e5: f86d95a9e5a2dc23 ^ k e7 0f637a5fff4b0d1d
+//   ^ K e5 c68cd21b28054c31 = 31823ded32ec9d0f
 TEST_F(PruningExclude, KeyOfTheExcludedMove)
 {
   struct
   {
     const char *fen;
     uint32_t move;
-    int own_king, other_king, from, to;
+    uint64_t key;
   } cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Code("e2e4"), wEnumK, bEnumK, 12, 28},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", Code("e7e5"), bEnumK, wEnumK, 52, 36},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Code("e2e4"), 0xf73bc3bbd4e36287ULL},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", Code("e7e5"), 0x31823ded32ec9d0fULL},
   };
   for (const auto &c : cases)
   {
     typePOS *P = Root(c.fen);
-    const uint64_t key = P->DYN->HASH ^ ZOBRIST[c.own_king][c.from] ^ ZOBRIST[c.other_king][c.to];
     const int VALUE = P->DYN->Value + 2000;  // far out of reach: fails low at once
     EXPECT_EQ(Search(EXCL, P, VALUE, 8, c.move), VALUE - 1) << c.fen;
-    const typeHash *e = EntryAt(key, 8, false);
+    const typeHash *e = EntryAt(c.key, 8, false);
     ASSERT_NE(e, nullptr) << c.fen << ": the upper bound under the exclusion key";
     EXPECT_EQ(e->ValueUpper, VALUE - 1) << c.fen;
     EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << c.fen;
