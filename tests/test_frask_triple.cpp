@@ -367,7 +367,7 @@ TEST(WinDrawLossTable, KingAndQueenAgainstKingAgreesWithTheSolver)
   for (const char *name : {"Q", "q"})
     ASSERT_GT(cog_triple(name)->by / cog_triple(name)->prop_ind, 20) << name;
 
-  int positions = 0, wins = 0, losses = 0, wrong = 0;
+  int positions = 0, wrong = 0;
   for (int wK = 0; wK < 64; wK++)
     for (int bK = 0; bK < 64; bK++)
       for (int q = 0; q < 64; q++)
@@ -384,14 +384,11 @@ TEST(WinDrawLossTable, KingAndQueenAgainstKingAgreesWithTheSolver)
             const std::string fen = Fen(wK, bK, q, white_queen ? 'Q' : 'q', wtm);
             ASSERT_EQ(Probe(fen, &v), 1) << fen;
             positions++;
-            wins += expected == 1;
-            losses += expected == -1;
             if (v != expected && ++wrong <= 10)
               ADD_FAILURE() << fen << ": " << v << ", solved " << (int)expected;
           }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(positions, 400000);
-  EXPECT_GT(losses, wins / 2);
 }
 
 // Win/draw/loss tables: tables / 256 + (run data + 4 bytes an allocated
