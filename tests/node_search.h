@@ -24,7 +24,7 @@ using perft::Text;
 inline std::string Fen(const char *fen, bool flip) { return flip ? FlipFEN(fen) : std::string(fen); }
 
 
-inline uint32_t Move(const char *text, bool flip) { return Code(flip ? MirroredText(text).c_str() : text); }
+inline uint32_t Move(const char *text, bool flip) { return Code(flip ? FlipSquareText(text).c_str() : text); }
 
 // The side to move's null-move bit in the current record.
 inline uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; }

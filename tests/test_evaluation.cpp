@@ -11,6 +11,7 @@
 #include "eval_maps.h"
 #include "fen_flip.h"
 #include "fixtures.h"
+#include "perft.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ typeDYNAMIC PLIES[MAX_PLY_STACK];
 
 typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
 
-uint32 Code(const char *text) { return (uint32)((Square(text) << 6) | Square(text + 2)); }
+using perft::Code;
 
 void FullEval() { Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0); }
 

@@ -181,20 +181,20 @@ void Load(const char *fen)
 uint32 Code(const char *t)
 {
   const int fr = Square(t), to = Square(t + 2);
-  uint32 m = fr << 6 | to;
   const int pi = POS.sq[fr];
+  uint32 kind = 0;
   if ((pi == wEnumK || pi == bEnumK) && (fr - to == 2 || to - fr == 2))
-    m |= FlagOO;
+    kind = FlagOO;
   if ((pi == wEnumP || pi == bEnumP) && to == POS.DYN->ep && to)
-    m |= FlagEP;
+    kind = FlagEP;
   switch (t[4])
   {
-  case 'n': m |= FlagPromN; break;
-  case 'b': m |= FlagPromB; break;
-  case 'r': m |= FlagPromR; break;
-  case 'q': m |= FlagPromQ; break;
+  case 'n': kind = FlagPromN; break;
+  case 'b': kind = FlagPromB; break;
+  case 'r': kind = FlagPromR; break;
+  case 'q': kind = FlagPromQ; break;
   }
-  return m;
+  return perft::Code(t, kind);
 }
 
 // What take-back must restore exactly.

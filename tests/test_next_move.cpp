@@ -39,19 +39,6 @@ void DistinctHistory()
     }
 }
 
-// the start-up clears the table, so it must have run before gains are set
-void ClearGains()
-{
-  EnsureTables();
-  std::fill(&MAX_POSITIONAL_GAIN[0][0][0], &MAX_POSITIONAL_GAIN[0][0][0] + 4 * 16 * 4096, 0);
-}
-
-void SetGain(int piece, const char *move, int gain)
-{
-  const uint32_t code = Code(move);
-  MAX_POSITIONAL_GAIN[0][piece][FROM(code) * 64 + TO(code)] = (int16_t)gain;
-}
-
 void Start(typeNEXT *N, int phase, uint32_t trans_move, uint64_t target)
 {
   N->phase = phase;
@@ -310,14 +297,14 @@ TEST(Picker, TacticalSequence)
 TEST(Picker, CheckAndGainSequence)
 {
   ClearGains();
-  SetGain(wEnumR, "e1e4", 40);
-  SetGain(wEnumP, "g3g4", 25);
-  SetGain(wEnumK, "a1b2", 25);
-  SetGain(wEnumR, "e1e2", 9);  // below the threshold
-  SetGain(bEnumR, "e8e5", 40);
-  SetGain(bEnumP, "g6g5", 25);
-  SetGain(bEnumK, "a8b7", 25);
-  SetGain(bEnumR, "e8e7", 9);
+  SetGain(0, wEnumR, "e1e4", 40);
+  SetGain(0, wEnumP, "g3g4", 25);
+  SetGain(0, wEnumK, "a1b2", 25);
+  SetGain(0, wEnumR, "e1e2", 9);  // below the threshold
+  SetGain(0, bEnumR, "e8e5", 40);
+  SetGain(0, bEnumP, "g6g5", 25);
+  SetGain(0, bEnumK, "a8b7", 25);
+  SetGain(0, bEnumR, "e8e7", 9);
   struct Case
   {
     bool black;

@@ -93,44 +93,6 @@ uint8 ReverseFiles(uint8 m)
   return r;
 }
 
-// A FEN placement with the files mirrored (a to h), castling rights dropped.
-std::string MirrorFiles(const std::string &fen)
-{
-  const std::string placement = fen.substr(0, fen.find(' '));
-  std::string rest = fen.substr(fen.find(' ') + 1);
-  const std::string side = rest.substr(0, 1);
-  std::string out, rank;
-  auto flush = [&]() {
-    std::string expanded;
-    for (char c : rank)
-      if (c >= '1' && c <= '8')
-        expanded += std::string(c - '0', '1');
-      else
-        expanded += c;
-    std::string mirrored(expanded.rbegin(), expanded.rend()), packed;
-    int empty = 0;
-    for (char c : mirrored)
-      if (c == '1')
-        empty++;
-      else
-      {
-        if (empty)
-          packed += (char)('0' + empty), empty = 0;
-        packed += c;
-      }
-    if (empty)
-      packed += (char)('0' + empty);
-    out += packed;
-    rank.clear();
-  };
-  for (char c : placement)
-    if (c == '/')
-      flush(), out += '/';
-    else
-      rank += c;
-  flush();
-  return out + " " + side + " - - 0 1";
-}
 // A FEN of the men given as square and letter, White to move.
 std::string FenOf(std::initializer_list<std::pair<const char *, char>> men)
 {
@@ -441,7 +403,7 @@ TEST(PawnEval, FilesMirroredGiveTheSameRecord)
   // the board's edge would break this.
   for (const char *fen : VARIED)
   {
-    const std::string plain = MirrorFiles(MirrorFiles(fen)), mirrored = MirrorFiles(fen);
+    const std::string plain = MirrorFilesFEN(MirrorFilesFEN(fen)), mirrored = MirrorFilesFEN(fen);
     SCOPED_TRACE(plain);
     const typePawnEval A = RecordOf(plain), B = RecordOf(mirrored);
     EXPECT_EQ(A.SCORE, B.SCORE);

@@ -90,7 +90,7 @@ TEST(SearchNodes, MateAndStalemateScoresForBothColours)
         EXPECT_EQ(e->move, move) << fen;
         if (*c.best)
         {
-          EXPECT_EQ(HandedBack(POSITION), flip ? MirroredText(c.best) : std::string(c.best)) << fen;
+          EXPECT_EQ(HandedBack(POSITION), flip ? FlipSquareText(c.best) : std::string(c.best)) << fen;
         }
       }
       else
