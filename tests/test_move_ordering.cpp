@@ -107,6 +107,7 @@ TEST_F(MoveOrdering, TacticalSetFarBelowTheBound)
       {CUT, 12, "d1d5", 479, true},  {CUT, 12, "d1d5", 480, false},
       {ALL, 8, "d1d5", 287, true},   {ALL, 8, "d1d5", 288, false},
       {CUT, 8, "d1d2", 143, true},   {CUT, 8, "d1d2", 144, false},   // quiet moves left out from 48 * 3
+      {CUT, 12, "d1d2", 335, true},  {CUT, 12, "d1d2", 336, false},  // from 48 * 7
       {ALL, 8, "d1d2", 191, true},   {ALL, 8, "d1d2", 192, false},   // from 48 * 4
       {CUT, 19, "d1d2", 800, false}, {CUT, 20, "d1d2", 800, true},   // only up to depth 19
       {ALL, 19, "d1d2", 800, false}, {ALL, 20, "d1d2", 800, true},

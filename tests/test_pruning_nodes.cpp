@@ -443,7 +443,9 @@ TEST_F(PruningNoMoves, StalemateAgainstEveryMovePruned)
 {
   // the White king on a1 has no move and is not in check; far enough below
   // the bound only the tactical moves are tried, so the node cannot tell a
-  // stalemate from moves that it chose not to try
+  // stalemate from moves that it chose not to try (the cut and all nodes'
+  // thresholds are MoveOrdering.TacticalSetFarBelowTheBound's; the rows
+  // here stand well inside each side of them)
   const char *stalemate = "7k/8/8/8/8/1q6/8/K7 w - - 0 1";
   struct
   {
@@ -452,9 +454,9 @@ TEST_F(PruningNoMoves, StalemateAgainstEveryMovePruned)
     int above;         // VALUE - Value
     bool stalemate;    // answered 0, nothing stored at the node's depth
   } cases[] = {
-      {CUT, 8, 143, true},  {CUT, 8, 144, false},   // tactical from 48 * (depth - 5)
-      {CUT, 12, 335, true}, {CUT, 12, 336, false},
-      {ALL, 8, 191, true},  {ALL, 8, 192, false},   // from 48 * (depth - 4)
+      {CUT, 8, 100, true},  {CUT, 8, 400, false},   // tactical from 48 * (depth - 5)
+      {CUT, 12, 300, true}, {CUT, 12, 400, false},
+      {ALL, 8, 100, true},  {ALL, 8, 400, false},   // from 48 * (depth - 4)
       {LOW, 4, 82, true},   {LOW, 4, 83, false},    // from 8 * depth + 51
       {EXCL, 8, 1, false},                          // the exclusion search never sees a stalemate
   };
