@@ -108,6 +108,18 @@ inline void AnswerReplies(typePOS *P, int VALUE, uint32_t winner)
       Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - VALUE, 0, 0, REPLY);
 }
 
+// The legal move of the side to move with the origin and destination of
+// text (en passant and promotions carry more bits than the text gives).
+inline uint32_t LegalMove(typePOS *P, const char *text, bool flip)
+{
+  const uint32_t m = Move(text, flip);
+  for (uint32_t legal : LegalMoves(P))
+    if (FROM(legal) == FROM(m) && TO(legal) == TO(m))
+      return legal;
+  ADD_FAILURE() << text << " is not legal";
+  return 0;
+}
+
 // ------------------------------------------------------------------ the routines
 
 enum Kind { CUT, ALL, EXCL, LOW };

@@ -677,31 +677,44 @@ TEST_F(PruningCutNode, RecaptureExtensionOnlyForTheHashMove)
     }
 }
 
-TEST_F(PruningCutNode, QuietFailHighBecomesTheKillerOutsideCheck)
+// A quiet move that fails high becomes the first killer and gains history;
+// a move that is not quiet for the history (an en-passant capture, a
+// promotion) or an evasion in check changes neither. The hash move fails
+// first; the winner, with the highest history, is the first move after it.
+TEST_F(PruningCutNode, KillerAndHistoryAfterAFailHigh)
 {
-  for (Kind kind : {CUT, ALL, EXCL, LOW})
-    for (bool check : {false, true})
+  struct
+  {
+    const char *what, *fen, *hash_move, *winner;
+    bool rewarded;
+  } rows[] = {
+      {"quiet pawn push", "7k/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1", "e1e2", "d5d6", true},
+      {"en passant", "7k/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1", "e1e2", "d5e6", false},
+      {"promotion", "7k/2P5/8/8/8/8/8/R3K3 w - - 0 1", "e1e2", "c7c8n", false},
+      {"quiet evasion", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", "e1f2", false},
+  };
+  for (const auto &r : rows)
+    for (Kind kind : {CUT, ALL, EXCL, LOW})
       for (bool flip : {false, true})
       {
-        const std::string at = Where(kind, flip, check);
-        // out of check only quiet moves; in check only quiet evasions
-        typePOS *P = Root(Fen(check ? "4k3/8/8/8/8/8/8/r3K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K2R w - - 0 1", flip));
+        typePOS *P = Root(Fen(r.fen, flip));
+        const std::string at = Where(kind, flip, InCheck(P)) + ", " + r.what;
         P->DYN->flags &= (uint8_t)~NullBit(P);
         P->DYN->killer1 = P->DYN->killer2 = 0;
-        const int VALUE = P->DYN->Value - 50;
-        const int v = Search(kind, P, VALUE, kind == LOW ? 4 : 8, Move("h1h8", flip));
-        EXPECT_GE(v, VALUE) << at;
-        const uint32_t best = (P->DYN + 1)->move;
-        ASSERT_NE(best, 0u) << at;
-        if (check)
-        {
-          EXPECT_EQ(P->DYN->killer1, 0) << at;
-        }
+        const int VALUE = P->DYN->Value;
+        const uint32_t hash_move = Move(r.hash_move, flip), winner = LegalMove(P, r.winner, flip);
+        // the exclusion search leaves out a move that no one plays
+        const uint32_t MOVE = kind == EXCL ? Move("a1b1", flip) : 0;
+        Put(KeyOf(kind, P, MOVE), FLAG_LOWER, 1, -20000, 0, 0, hash_move);
+        AnswerReplies(P, VALUE, winner);
+        uint16_t &history = HISTORY[0][P->sq[FROM(winner)]][TO(winner)];
+        history = 0xC000;  // first after the hash move, spared by the futility tests
+        EXPECT_GE(Search(kind, P, VALUE, kind == LOW ? 4 : 8, MOVE), VALUE) << at;
+        EXPECT_EQ(P->DYN->killer1, r.rewarded ? winner : 0) << at;
+        if (r.rewarded)
+          EXPECT_GT(history, 0xC000) << at;
         else
-        {
-          EXPECT_EQ(P->DYN->killer1, best) << at << " " << Text(best);
-          EXPECT_GT(HISTORY[0][P->sq[FROM(best)]][TO(best)], 0x0800) << at;
-        }
+          EXPECT_EQ(history, 0xC000) << at;
       }
 }
 
