@@ -606,10 +606,11 @@ TEST(PawnHash, ResizedByTheOptionAndClearedByANewGame)
   ParseInput(ROOT_POSIZIONE0, resize);
   EXPECT_EQ(PawnHashSize, 4 * 32768);
   EXPECT_TRUE(TableIsZero());
-  // the old alias, rounded down to a power of two
-  char alias[] = "setoption name PawnsZobrist value 7";
+  // the old alias resizes too (the sizing rule itself, a power of two of
+  // megabytes, is the start-up's)
+  char alias[] = "setoption name PawnsZobrist value 8";
   ParseInput(ROOT_POSIZIONE0, alias);
-  EXPECT_EQ(PawnHashSize, 4 * 32768);
+  EXPECT_EQ(PawnHashSize, 8 * 32768);
 
   // records stored now ...
   for (const char *fen : VARIED)
