@@ -260,6 +260,24 @@ protected:
   void TearDown() override { std::memcpy(PieceSquareValue, saved, sizeof saved); }
 };
 
+// Loads fen, makes the move, runs the row's checks on the new position
+// (given the move code, the record and the board before the move), checks
+// the record against a fresh computation, takes the move back and checks
+// that the position is restored exactly.
+template <class Made> void MakeCheckUndo(const char *fen, const char *move, Made made)
+{
+  SCOPED_TRACE(std::string(fen) + " " + move);
+  Load(fen);
+  const Snapshot before = Snapshot::Take();
+  const typeDYNAMIC parent = *POS.DYN;
+  const uint32 m = Code(move);
+  Make(&POS, m);
+  made(m, parent, before.sq);
+  EXPECT_TRUE(RecordMatchesBoard());
+  Undo(&POS, m);
+  EXPECT_TRUE(Restored(before));
+}
+
 TEST_F(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
 {
   struct
@@ -280,18 +298,10 @@ TEST_F(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
       {"4k3/p7/8/7P/8/8/8/4K3 b - - 0 1", "a7a5", 0},      // h4 is the square before a5
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    Make(&POS, m);
-    EXPECT_EQ(POS.DYN->ep, c.ep);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32, const typeDYNAMIC &, const uint8 *) {
+      EXPECT_EQ(POS.DYN->ep, c.ep);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+    });
 }
 
 TEST_F(MakeMove, EnPassantSquareLastsOneMove)
@@ -318,25 +328,15 @@ TEST_F(MakeMove, EnPassantCaptureRemovesThePawnBehind)
       {"4k3/8/8/8/pP6/8/8/4K3 b - b3 3 1", "a4b3", B4, wEnumP, 5184},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 material = POS.DYN->material;
-    const uint32 m = Code(c.move);
-    ASSERT_EQ(MOVE_KIND(m), FlagEP);
-    const int pawn = POS.sq[FROM(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[c.victim], 0);
-    EXPECT_EQ(POS.sq[TO(m)], pawn);
-    EXPECT_EQ(POS.DYN->cp, 0);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_EQ((material >> 8) - (POS.DYN->material >> 8), c.index_step);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_EQ(POS.sq[c.victim], c.victim_code);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_EQ(MOVE_KIND(m), FlagEP);
+      EXPECT_EQ(sq[c.victim], c.victim_code);
+      EXPECT_EQ(POS.sq[c.victim], 0);
+      EXPECT_EQ(POS.sq[TO(m)], sq[FROM(m)]);
+      EXPECT_EQ(POS.DYN->cp, 0);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+      EXPECT_EQ((parent.material >> 8) - (POS.DYN->material >> 8), c.index_step);
+    });
 }
 
 TEST_F(MakeMove, CastlingMovesTheRookAndDropsTheSidesRights)
@@ -353,25 +353,15 @@ TEST_F(MakeMove, CastlingMovesTheRookAndDropsTheSidesRights)
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 7 1", "e1g1", H1, F1, ooK},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const typeDYNAMIC parent = *POS.DYN;
-    const uint32 m = Code(c.move);
-    ASSERT_EQ(MOVE_KIND(m), FlagOO);
-    const int fr = FROM(m), to = TO(m), king = POS.sq[fr], rook = POS.sq[c.rook_from];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[to], king);
-    EXPECT_EQ(POS.sq[c.rook_to], rook);
-    EXPECT_EQ(POS.sq[c.rook_from], 0);
-    EXPECT_EQ(POS.sq[fr], 0);
-    EXPECT_EQ(POS.DYN->oo, parent.oo & ~c.rights_lost);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_EQ(MOVE_KIND(m), FlagOO);
+      EXPECT_EQ(POS.sq[TO(m)], sq[FROM(m)]);
+      EXPECT_EQ(POS.sq[c.rook_to], sq[c.rook_from]);
+      EXPECT_EQ(POS.sq[c.rook_from], 0);
+      EXPECT_EQ(POS.sq[FROM(m)], 0);
+      EXPECT_EQ(POS.DYN->oo, parent.oo & ~c.rights_lost);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+    });
 }
 
 TEST_F(MakeMove, RightsEndWithTheKingOrRookThatLeavesOrIsTaken)
@@ -393,19 +383,10 @@ TEST_F(MakeMove, RightsEndWithTheKingOrRookThatLeavesOrIsTaken)
       {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 4 1", "h8h1", ooq},          // h8 without a right
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    const bool quiet = !POS.sq[TO(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.DYN->oo, c.oo);
-    EXPECT_EQ(POS.DYN->reversible, quiet ? 5 : 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &, const uint8 *sq) {
+      EXPECT_EQ(POS.DYN->oo, c.oo);
+      EXPECT_EQ(POS.DYN->reversible, sq[TO(m)] ? 0 : 5);
+    });
 }
 
 TEST_F(MakeMove, PromotionsPlaceTheChosenManAndMarkSecondMen)
@@ -436,24 +417,13 @@ TEST_F(MakeMove, PromotionsPlaceTheChosenManAndMarkSecondMen)
       {"r3k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1r", bEnumR, true},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    ASSERT_FALSE(POS.DYN->material & MATERIAL_OVERFLOW);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    const int pawn = POS.sq[FROM(m)], victim = POS.sq[TO(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[TO(m)], c.code);
-    EXPECT_EQ(POS.sq[FROM(m)], 0);
-    EXPECT_EQ(POS.DYN->cp, victim);
-    EXPECT_EQ((POS.DYN->material & MATERIAL_OVERFLOW) != 0, c.overflow);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_EQ(POS.sq[FROM(m)], pawn);
-    EXPECT_EQ(POS.sq[TO(m)], victim);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_FALSE(parent.material & MATERIAL_OVERFLOW);
+      EXPECT_EQ(POS.sq[TO(m)], c.code);
+      EXPECT_EQ(POS.sq[FROM(m)], 0);
+      EXPECT_EQ(POS.DYN->cp, sq[TO(m)]);
+      EXPECT_EQ((POS.DYN->material & MATERIAL_OVERFLOW) != 0, c.overflow);
+    });
 }
 
 TEST_F(MakeMove, HalfmoveClockAndHistory)
