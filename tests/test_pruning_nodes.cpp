@@ -131,45 +131,6 @@ bool NullMoveEnds(const NullDepths &c, bool flip, int null_seed, int verify_seed
   return NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE);
 }
 
-// Passing captures nothing, whatever the move before it took, so a cut node
-// reached by a pass gives its hash move no recapture extension (the pass has
-// no destination square to take back on).
-TEST_F(PruningNullMove, APassCapturesNothing)
-{
-  // One side takes the rook on d2, the other passes, and the first side's
-  // hash move goes to a1 (square 0, the destination bits of the pass's move
-  // 0): it is searched at 12 - 2 like any other quiet move, the reply at 10.
-  struct
-  {
-    const char *fen, *capture, *to_a1;
-  } cases[] = {
-      {"k7/r7/8/8/3r4/7K/3R4/8 b - - 0 1", "d4d2", "a7a1"},
-      {"K7/R7/8/8/3R4/7k/3r4/8 w - - 0 1", "d4d2", "a7a1"},
-  };
-  for (const auto &c : cases)
-  {
-    SCOPED_TRACE(c.fen);
-    typePOS *P = Root(c.fen);
-    const uint32_t capture = perft::Code(c.capture);
-    Make(P, capture);
-    Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
-    ASSERT_NE(P->DYN->cp, 0);
-    MakeNull(P);
-    EXPECT_EQ(P->DYN->cp, 0) << "a pass takes nothing";
-    EXPECT_EQ(P->DYN->exact, 0);
-    EXPECT_EQ(P->DYN->wKcheck | P->DYN->bKcheck, 0u) << "nobody is in check after a pass";
-    P->nodes = 0;
-    const int VALUE = 0;
-    const uint32_t to_a1 = perft::Code(c.to_a1);
-    Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, to_a1);
-    const int v = P->wtm ? CutNodeWhite(P, VALUE, 12) : CutNodeBlack(P, VALUE, 12);
-    EXPECT_GE(v, VALUE);
-    EXPECT_EQ((P->DYN + 1)->move, to_a1);
-    EXPECT_EQ(DeepestBound(ChildKey(P, to_a1)), 10);
-    UndoNull(P);
-  }
-}
-
 TEST_F(PruningNullMove, SearchAndVerificationDepths)
 {
   const NullDepths cases[] = {
@@ -646,34 +607,64 @@ TEST_F(PruningCutNode, SingularExtensionByHeight)
     }
 }
 
+// One side has just taken the rook on d2. A cut node at depth 12 searches a
+// hash move that takes back on d2 one half-ply deeper (its reply at
+// 12 - 2 + 1); the same recapture found after a hash move that failed goes
+// to 12 - 2 like any other capture. A pass captures nothing, whatever the
+// move before it took, so after one side takes on d2 and the other passes,
+// the first side's hash move to a1 (square 0, the destination of the pass's
+// move 0) gets no recapture extension either: its reply at 10.
 TEST_F(PruningCutNode, RecaptureExtensionOnlyForTheHashMove)
 {
-  // Black has just taken the rook on d2; Kxd2 takes back. As the hash move
-  // it is searched one half-ply deeper (the reply at 12 - 2 + 1); as a
-  // capture found after a hash move that failed, at 12 - 2.
-  for (bool flip : {false, true})
-    for (bool as_hash_move : {true, false})
+  struct
+  {
+    const char *what, *fen;
+    bool pass, both_colours;  // the pass rows keep a1 as the target for either colour
+    const char *hash_move, *failing_hash_move;
+    int reply_depth;
+  } rows[] = {
+      {"recapture as the hash move", "k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", false, true, "e1d2", nullptr, 11},
+      {"recapture after a failed hash move", "k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", false, true, "e1d2", "g1h2", 10},
+      {"to a1 after a pass, White", "k7/r7/8/8/3r4/7K/3R4/8 b - - 0 1", true, false, "a7a1", nullptr, 10},
+      {"to a1 after a pass, Black", "K7/R7/8/8/3R4/7k/3r4/8 w - - 0 1", true, false, "a7a1", nullptr, 10},
+  };
+  for (const auto &r : rows)
+    for (bool flip : {false, true})
     {
-      const std::string at = std::string(flip ? "Black" : "White") + (as_hash_move ? ", hash move" : ", capture");
-      typePOS *P = Root(Fen("k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", flip));
+      if (flip && !r.both_colours)
+        continue;
+      const std::string at = std::string(r.what) + (flip ? " (colours flipped)" : "");
+      typePOS *P = Root(Fen(r.fen, flip));
       const uint32_t capture = Move("d4d2", flip);
       Make(P, capture);
       Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
-      P->nodes = 0;
-      P->DYN->flags &= (uint8_t)~NullBit(P);
-      const int VALUE = 0;
-      const uint32_t recapture = Move("e1d2", flip), quiet = Move("g1h2", flip);
-      if (as_hash_move)
-        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, recapture);
-      else
+      ASSERT_NE(P->DYN->cp, 0) << at;
+      if (r.pass)
       {
-        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, quiet);
-        // the quiet hash move fails: its reply reaches the bound
-        Put(ChildKey(P, quiet), FLAG_LOWER, 250, 1 - VALUE, 0, 0, Move("a8b8", flip));
+        MakeNull(P);
+        EXPECT_EQ(P->DYN->cp, 0) << at << ": a pass takes nothing";
+        EXPECT_EQ(P->DYN->exact, 0) << at;
+        EXPECT_EQ(P->DYN->wKcheck | P->DYN->bKcheck, 0u) << at << ": nobody is in check after a pass";
       }
+      else
+        P->DYN->flags &= (uint8_t)~NullBit(P);
+      P->nodes = 0;
+      const int VALUE = 0;
+      const uint32_t searched = Move(r.hash_move, flip);
+      if (r.failing_hash_move)
+      {
+        const uint32_t failing = Move(r.failing_hash_move, flip);
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, failing);
+        // the hash move fails: its reply reaches the bound
+        Put(ChildKey(P, failing), FLAG_LOWER, 250, 1 - VALUE, 0, 0, Move("a8b8", flip));
+      }
+      else
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, searched);
       EXPECT_GE(Search(CUT, P, VALUE, 12), VALUE) << at;
-      EXPECT_EQ((P->DYN + 1)->move, recapture) << at;
-      EXPECT_EQ(DeepestBound(ChildKey(P, recapture)), as_hash_move ? 11 : 10) << at;
+      EXPECT_EQ((P->DYN + 1)->move, searched) << at;
+      EXPECT_EQ(DeepestBound(ChildKey(P, searched)), r.reply_depth) << at;
+      if (r.pass)
+        UndoNull(P);
     }
 }
 
