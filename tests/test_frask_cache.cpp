@@ -78,7 +78,9 @@ void ExpectRefills(FraskTotalBase *const bases[2], std::initializer_list<Refill>
     EXPECT_EQ(tot_valu(tb, other), Marked(other));
     for (uint64 i = 0; i < TB_CACHE_COUNT; i++)
       if (CACHE_INFO[r.way][i] == Key(tb, position))
+      {
         EXPECT_EQ((const void *)TotalBaseCache[r.way][i], (const void *)block);
+      }
   }
 }
 }  // namespace

@@ -138,7 +138,9 @@ TEST(GenKeys, CaptureWordsOrderVictimFirstThenAttacker)
       EXPECT_EQ(e & MOVE_MARKER, evasion_order[i] == wEnumK ? 0u : (uint32_t)MOVE_MARKER) << i;
       EXPECT_EQ(e & 0x7fff, 0u) << i;
       if (i)
+      {
         EXPECT_LT(e, CAPTURE_VALUE[own + evasion_order[i - 1]][0]) << i;
+      }
     }
     EXPECT_EQ(CAPTURE_VALUE[own + wEnumBD][0], CAPTURE_VALUE[own + wEnumBL][0]);
   }

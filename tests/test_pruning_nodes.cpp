@@ -703,9 +703,13 @@ TEST_F(PruningCutNode, KillerAndHistoryAfterAFailHigh)
         EXPECT_GE(Search(kind, P, VALUE, kind == LOW ? 4 : 8, MOVE), VALUE) << at;
         EXPECT_EQ(P->DYN->killer1, r.rewarded ? winner : 0) << at;
         if (r.rewarded)
+        {
           EXPECT_GT(history, 0xC000) << at;
+        }
         else
+        {
           EXPECT_EQ(history, 0xC000) << at;
+        }
       }
 }
 
