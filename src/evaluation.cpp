@@ -826,8 +826,7 @@ namespace
 // Stores the side-to-move value of the position in its cache slot.
 inline void StoreEvalHash(const typeDYNAMIC *DYN)
 {
-  EvalHash[DYN->HASH & (EVAL_HASH_SIZE - 1)].store((DYN->HASH & EVAL_KEY_BITS) | ((uint32)DYN->Value & 0xffff),
-                                                   std::memory_order_relaxed);
+  EvalSlot(DYN->HASH).store((DYN->HASH & EVAL_KEY_BITS) | ((uint32)DYN->Value & 0xffff), std::memory_order_relaxed);
 }
 
 template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
@@ -841,7 +840,7 @@ template <int W> void EvalFor(typePOS *POSITION, int min, int max, uint32 move)
   ReadMaterial(POSITION, matval, TOKEN);
 
   // 3. cache: the stored value stands; the maps still have to be made
-  const uint64 cached = EvalHash[DYN->HASH & (EVAL_HASH_SIZE - 1)].load(std::memory_order_relaxed);
+  const uint64 cached = EvalSlot(DYN->HASH).load(std::memory_order_relaxed);
   if (((cached ^ DYN->HASH) & EVAL_KEY_BITS) == 0)
   {
     const int b = (int16_t)(uint16)(cached & 0xffff);

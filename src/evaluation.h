@@ -14,6 +14,8 @@ struct TP;
 extern std::atomic<uint64_t> EvalHash[EVAL_HASH_SIZE];
 static_assert(std::atomic<uint64_t>::is_always_lock_free,
               "the evaluation cache needs lock-free 64-bit words");
+// The slot of a position key.
+inline std::atomic<uint64_t> &EvalSlot(uint64_t key) { return EvalHash[key & (EVAL_HASH_SIZE - 1)]; }
 
 // The window to pass for an evaluation that must not take the lazy exit.
 #define EVAL_FULL_MIN (-0x7fff0000)

@@ -50,7 +50,7 @@ inline uint64_t PrefetchChildBucket(const struct TP *POSITION, uint32_t move)
 {
   const uint64_t key = GuessChildKey(POSITION, move);
   Prefetch(HashBucket(key));
-  Prefetch(&EvalHash[key & (EVAL_HASH_SIZE - 1)]);
+  Prefetch(&EvalSlot(key));
   return key;
 }
 

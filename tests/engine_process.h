@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,43 @@ inline int64_t MappedBytes(pid_t pid)
       break;
   fclose(f);
   return (int64_t)kb * 1024;
+}
+
+// Runs body() in a forked child whose address space is limited to `room`
+// bytes beyond what it maps once prepare() has run, and returns the int the
+// body returned, or -1 when the child did not report one. Memory that
+// earlier tests freed may still be counted as mapped and goes back to the
+// system first; the limit and whatever the body allocated end with the child.
+template <class Prepare, class Body> int InLimitedChild(int64_t room, Prepare prepare, Body body)
+{
+  int report[2];
+  if (pipe(report) != 0)
+    return -1;
+  fflush(stdout);  // nothing buffered may be written twice
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    close(report[0]);
+    prepare();
+    malloc_trim(0);
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(2);
+    limit.rlim_cur = (rlim_t)(MappedBytes(getpid()) + room);
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(2);
+    const int got = body();
+    _exit(write(report[1], &got, sizeof got) == (ssize_t)sizeof got ? 0 : 2);
+  }
+  close(report[1]);
+  int got = -1;
+  if (pid < 0 || read(report[0], &got, sizeof got) != (ssize_t)sizeof got)
+    got = -1;
+  close(report[0]);
+  int status = 0;
+  if (pid > 0)
+    waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : -1;
 }
 
 class EngineProcess

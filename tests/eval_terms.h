@@ -36,7 +36,7 @@ inline void PlantPawnRecord(typePawnEval record)
 {
   const uint64 key = POS.DYN->PAWN_HASH;
   record.PAWN_HASH = key ^ record.data[0] ^ record.data[1] ^ record.data[2];
-  PawnHash[key & (uint64)(PawnHashSize - 1)] = record;
+  *PawnSlot(key) = record;
 }
 
 // The planted records are fakes: they go with the test, so that no later

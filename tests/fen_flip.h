@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// A square name or a move text ("e2", "e2e4", "e7e8q") on the colour-flipped
+// board: the rank of each square mirrored.
+inline std::string FlipSquareText(std::string text)
+{
+  for (size_t i = 1; i < text.size() && i < 4; i += 2)
+    text[i] = (char)('1' + '8' - text[i]);
+  return text;
+}
+
 inline std::string FlipFEN(const std::string &fen)
 {
   std::istringstream in(fen);
@@ -38,7 +47,7 @@ inline std::string FlipFEN(const std::string &fen)
     rights = "-";
 
   if (ep != "-" && ep.size() == 2)
-    ep[1] = (char)('1' + '8' - ep[1]);
+    ep = FlipSquareText(ep);
 
   return flipped + " " + (side == "w" ? "b" : "w") + " " + rights + " " + ep + rest;
 }

@@ -61,7 +61,5 @@ inline std::string TwinSquare(const std::string &name, const FenTwin &twin)
   std::string s = name;
   if (twin.mirrored)
     s[0] = (char)('a' + 'h' - s[0]);
-  if (twin.flipped)
-    s[1] = (char)('1' + '8' - s[1]);
-  return s;
+  return twin.flipped ? FlipSquareText(s) : s;
 }

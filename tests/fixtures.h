@@ -3,14 +3,40 @@
 
 #include "Quindalor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "board_text.h"
 
 // Runs the engine's start-up table builders once per test binary.
 inline void EnsureTables()
 {
   static bool done = (StartUp(), true);
   (void)done;
+}
+
+// The thread mode: `threads` threads search (0: TitanicMode off, one thread,
+// as in a fresh game).
+inline void SetThreads(int threads)
+{
+  TITANIC_MODE = threads > 0;
+  CPUS_SIZE = (uint64_t)(threads > 0 ? threads : 1);
+}
+
+// Every thread's positional gains zero. The start-up clears the table, so it
+// runs first.
+inline void ClearGains()
+{
+  EnsureTables();
+  std::fill(&MAX_POSITIONAL_GAIN[0][0][0], &MAX_POSITIONAL_GAIN[0][0][0] + 4 * 16 * 4096, 0);
+}
+
+// The positional gain that thread cpu holds for `piece` making the move text
+// ("g1f3").
+inline void SetGain(int cpu, int piece, const char *move, int gain)
+{
+  MAX_POSITIONAL_GAIN[cpu][piece][Square(move) * 64 + Square(move + 2)] = (int16_t)gain;
 }
 
 // Whether the side to move is in check; the attack sets of the current

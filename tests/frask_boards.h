@@ -7,6 +7,23 @@
 #include "board_text.h"
 #include "fixtures.h"
 
+// The board symmetries of the database index, written out on their own:
+// the file mirror (4), the rank mirror (2) and the reflection in the a1-h8
+// diagonal (1); a symmetry number applies its parts in this order.
+inline int FileMirror(int s) { return s ^ 7; }
+inline int RankMirror(int s) { return s ^ 56; }
+inline int Transpose(int s) { return 8 * (s & 7) + (s >> 3); }
+inline int BoardSymmetry(int k, int s)
+{
+  if (k & 4)
+    s = FileMirror(s);
+  if (k & 2)
+    s = RankMirror(s);
+  if (k & 1)
+    s = Transpose(s);
+  return s;
+}
+
 struct PlacedMan
 {
   char letter;  // FEN letter

@@ -15,6 +15,7 @@
 #include "fixtures.h"
 #include "perft.h"
 #include "search_root.h"
+#include "zero_window.h"
 
 using perft::Code;
 using perft::LegalMoves;
@@ -23,7 +24,7 @@ using perft::Text;
 inline std::string Fen(const char *fen, bool flip) { return flip ? FlipFEN(fen) : std::string(fen); }
 
 
-inline uint32_t Move(const char *text, bool flip) { return Code(flip ? MirroredText(text).c_str() : text); }
+inline uint32_t Move(const char *text, bool flip) { return Code(flip ? FlipSquareText(text).c_str() : text); }
 
 // The side to move's null-move bit in the current record.
 inline uint8_t NullBit(const typePOS *POSITION) { return POSITION->wtm ? 2 : 1; }
@@ -62,18 +63,25 @@ inline int DeepestBound(uint64_t key)
 }
 
 
-// The key of an exclusion search of the side to move without `move`: the
-// mover's king key on the origin, the other king's key on the destination.
-// (PruningExclude.KeyOfTheExcludedMove checks it on worked examples.)
+// The key of an exclusion search of the side to move without `move`, as the
+// node searches make it (PruningExclude.KeyOfTheExcludedMove pins it on
+// worked examples).
 inline uint64_t ExclusionKey(const typePOS *POSITION, uint32_t move)
 {
-  const int own = POSITION->wtm ? wEnumK : bEnumK, other = POSITION->wtm ? bEnumK : wEnumK;
-  return POSITION->DYN->HASH ^ ZOBRIST[own][FROM(move)] ^ ZOBRIST[other][TO(move)];
+  return POSITION->wtm ? ExclusionKey<1>(POSITION->DYN->HASH, move) : ExclusionKey<0>(POSITION->DYN->HASH, move);
 }
 
-// The position after the side to move passes (no en-passant square in the
-// positions used here).
-inline uint64_t NullKey(const typePOS *POSITION) { return POSITION->DYN->HASH ^ ZobristWTM; }
+// The key of the position after the side to move passes, as the pass makes
+// it (PruningNullMove.MakeAndUndoPassTheMove pins it against the set-up).
+inline uint64_t NullKey(typePOS *POSITION)
+{
+  const uint64_t nodes = POSITION->nodes;
+  MakeNull(POSITION);
+  const uint64_t key = POSITION->DYN->HASH;
+  UndoNull(POSITION);
+  POSITION->nodes = nodes;
+  return key;
+}
 
 // ------------------------------------------------------------------ moves
 
@@ -98,6 +106,18 @@ inline void AnswerReplies(typePOS *P, int VALUE, uint32_t winner)
       Put(ChildKey(P, m), FLAG_UPPER, 0, 0, 250, -VALUE);
     else
       Put(ChildKey(P, m), FLAG_LOWER, 250, 1 - VALUE, 0, 0, REPLY);
+}
+
+// The legal move of the side to move with the origin and destination of
+// text (en passant and promotions carry more bits than the text gives).
+inline uint32_t LegalMove(typePOS *P, const char *text, bool flip)
+{
+  const uint32_t m = Move(text, flip);
+  for (uint32_t legal : LegalMoves(P))
+    if (FROM(legal) == FROM(m) && TO(legal) == TO(m))
+      return legal;
+  ADD_FAILURE() << text << " is not legal";
+  return 0;
 }
 
 // ------------------------------------------------------------------ the routines

@@ -17,7 +17,7 @@ inline typePOS *Root(const std::string &fen)
   POSITION->height = 0;
   JUMP_IS_SET = 0;
   ANALYSING = 0;
-  TITANIC_MODE = 0;
+  SetThreads(0);
   VERIFY_NULL = 1;
   HashClear();
   EvalHashClear();
@@ -53,10 +53,3 @@ inline typeHash *Put(uint64_t key, uint8_t flags, int depth_lower, int value_low
   return PutSlot(0, key, flags, depth_lower, value_lower, depth_upper, value_upper, move);
 }
 
-// A move text with the ranks mirrored, as in the colour-flipped position.
-inline std::string MirroredText(std::string text)
-{
-  text[1] = (char)('1' + '8' - text[1]);
-  text[3] = (char)('1' + '8' - text[3]);
-  return text;
-}

@@ -314,7 +314,7 @@ TEST_F(Arrays, PawnMasks)
     EXPECT_EQ(c.table[c.index], c.expected) << c.name;
 }
 
-TEST_F(Arrays, Quadrant)
+TEST_F(Arrays, PawnQuadrantHoldsTheSquaresTooFarFromThePromotionSquare)
 {
   struct Case { const uint64 *table; const char *sq; uint64 expected; const char *name; };
   const Case cases[] = {
@@ -338,7 +338,7 @@ TEST_F(Arrays, Quadrant)
   }
 }
 
-TEST_F(Arrays, Shepherd)
+TEST_F(Arrays, ShepherdSquaresOfAKingEscortingItsPawn)
 {
   struct Case { const char *sq, *expected; };
   const Case cases[] = {
@@ -357,46 +357,44 @@ TEST_F(Arrays, Shepherd)
 
 // ---- hash keys
 
-// The key generator written out on its own: the state starts at 1 and each
-// step sets it to state * 0x79a51220a173d66d + 1234567891 (modulo 2^64); a
-// step yields bits 32-47 of the new state, and a key is four steps, the first
-// in its top 16 bits.
-struct KeyDraws
+// Every key is the next draw of the generator, in the order side to move,
+// the four single castling rights, every code on every square, the
+// en-passant files; no two keys are equal. The keys decide the hash slots,
+// so they are pinned for the benchmark counts: the first, second and sixth
+// draws and the last key of the codes and of the files are written out.
+TEST_F(Arrays, KeysAreTheGeneratorsDrawsInOrderAndDistinct)
 {
-  uint64 state = 1;
-  uint64 Step()
+  const uint64 saved = randkey;
+  struct Restore
   {
-    state = state * 0x79a51220a173d66dULL + 1234567891ULL;
-    return (state >> 32) & 0xffff;
-  }
-  uint64 Key()
-  {
-    uint64 key = 0;
-    for (int i = 0; i < 4; i++)
-      key = key << 16 | Step();
-    return key;
-  }
-};
-
-// Every key is the next draw, in the order side to move, the four single
-// castling rights, every code on every square, the en-passant files; the
-// first, second and sixth draws are written out as a fixed point.
-TEST_F(Arrays, FirstKeys)
-{
-  KeyDraws draw;
-  EXPECT_EQ(ZobristWTM, draw.Key());
+    uint64 state;
+    ~Restore() { randkey = state; }
+  } restore{saved};
+  randkey = 1;
+  std::set<uint64> distinct;
+  auto expect_next = [&distinct](uint64 key) {
+    distinct.insert(key);
+    return GET_RAND() == key;
+  };
+  EXPECT_TRUE(expect_next(ZobristWTM));
   for (int b = 1; b < 16; b <<= 1)
-    EXPECT_EQ(ZobristCastling[b], draw.Key()) << b;
+    EXPECT_TRUE(expect_next(ZobristCastling[b])) << "castling " << b;
   for (int p = 0; p < 16; p++)
     for (int s = 0; s < 64; s++)
-      ASSERT_EQ(ZOBRIST[p][s], draw.Key()) << p << " " << s;
+      ASSERT_TRUE(expect_next(ZOBRIST[p][s])) << p << " " << s;
   for (int f = 0; f < 8; f++)
-    EXPECT_EQ(ZobristEP[f], draw.Key()) << f;
+    EXPECT_TRUE(expect_next(ZobristEP[f])) << "file " << f;
+  EXPECT_EQ(randkey, saved);  // the set-up left the state after its last draw
+  EXPECT_EQ(distinct.size(), 1u + 4u + 16u * 64u + 8u);
+
   EXPECT_EQ(ZobristWTM, 0x1220ab8c8d92bd3dULL);
   EXPECT_EQ(ZobristCastling[1], 0x11c6f2a70f50e768ULL);
   EXPECT_EQ(ZOBRIST[0][0], 0x8ebf214fc30500feULL);
+  EXPECT_EQ(ZOBRIST[15][63], 0x41a4c4028c3fe8abULL);
+  EXPECT_EQ(ZobristEP[7], 0x47d4765f542515ecULL);
+
+  // a set of rights is the sum of its single rights
   EXPECT_EQ(ZobristCastling[0], 0u);
-  EXPECT_EQ(ZobristCastling[15], ZobristCastling[1] ^ ZobristCastling[2] ^ ZobristCastling[4] ^ ZobristCastling[8]);
   for (int i = 1; i < 16; i++)
   {
     uint64 x = 0;
@@ -405,29 +403,6 @@ TEST_F(Arrays, FirstKeys)
         x ^= ZobristCastling[b];
     EXPECT_EQ(ZobristCastling[i], x) << i;
   }
-}
-
-TEST_F(Arrays, KeysAreDrawnInOrder)
-{
-  const uint64 saved = randkey;
-  randkey = 1;
-  EXPECT_EQ(RAND16(), (uint16)((0x79a51220a173d66dULL + 1234567891ULL) >> 32));
-  randkey = 1;
-  EXPECT_EQ(GET_RAND(), ZobristWTM);
-  for (int b = 1; b < 16; b <<= 1)
-    EXPECT_EQ(GET_RAND(), ZobristCastling[b]) << b;
-  std::set<uint64> distinct;
-  for (int p = 0; p < 16; p++)
-    for (int s = 0; s < 64; s++)
-    {
-      ASSERT_EQ(GET_RAND(), ZOBRIST[p][s]) << p << " " << s;
-      distinct.insert(ZOBRIST[p][s]);
-    }
-  for (int f = 0; f < 8; f++)
-    EXPECT_EQ(GET_RAND(), ZobristEP[f]) << f;
-  EXPECT_EQ(distinct.size(), 1024u);
-  EXPECT_EQ(randkey, saved);  // InitZobrist left the state after its last draw
-  randkey = saved;
 }
 
 // ---- population count: the bit-parallel count of processors without the

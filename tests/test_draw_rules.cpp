@@ -35,7 +35,7 @@ std::string Moves(const std::string &moves, bool twin)
   std::istringstream in(moves);
   std::string move, out;
   while (in >> move)
-    out += (out.empty() ? "" : " ") + (twin ? MirroredText(move) : move);
+    out += (out.empty() ? "" : " ") + (twin ? FlipSquareText(move) : move);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "eval_maps.h"
 #include "fen_flip.h"
 #include "fixtures.h"
+#include "perft.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ typeDYNAMIC PLIES[MAX_PLY_STACK];
 
 typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
 
-uint32 Code(const char *text) { return (uint32)((Square(text) << 6) | Square(text + 2)); }
+using perft::Code;
 
 void FullEval() { Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0); }
 
@@ -30,7 +31,7 @@ int WhiteView(const typePOS *P) { return P->wtm ? P->DYN->Value : -P->DYN->Value
 // positional part.
 int MaterialUsed(const typePOS *P) { return WhiteView(P) - P->DYN->PositionalValue; }
 
-std::atomic<uint64_t> &Slot(const typePOS *P) { return EvalHash[P->DYN->HASH & (EVAL_HASH_SIZE - 1)]; }
+std::atomic<uint64_t> &Slot(const typePOS *P) { return EvalSlot(P->DYN->HASH); }
 
 // Openings, middlegames and endings, with castling rights, en passant,
 // checks, pins, special material classes and a pawn ending.

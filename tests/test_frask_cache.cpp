@@ -48,16 +48,19 @@ int WayHolding(uint64 key)
   return found;
 }
 
-// One probe of a block and where its miss must put it: the way from the
-// count of misses, the slot from the block and database numbers.
+// One probe of a block that misses: the count of misses after it and the
+// way the miss refills.
 struct Refill
 {
   int db;         // 0 QR, 1 Bn
   uint64 block;   // z, the position >> 16
   uint32 miss;    // c, the miss count after the probe
-  int way, slot;
+  int way;
 };
 
+// Each probe misses once, puts its block into the way the miss count
+// chooses, and a probe of another position of the block is then a hit on
+// that very block.
 void ExpectRefills(FraskTotalBase *const bases[2], std::initializer_list<Refill> rows)
 {
   for (const Refill &r : rows)
@@ -67,8 +70,17 @@ void ExpectRefills(FraskTotalBase *const bases[2], std::initializer_list<Refill>
     SCOPED_TRACE(std::string(tb->string) + " block " + std::to_string(r.block));
     ASSERT_EQ(tot_valu(tb, position), Marked(position));
     EXPECT_EQ(espul_conto, r.miss);
-    EXPECT_EQ(CACHE_INFO[r.way][r.slot], Key(tb, position));
     EXPECT_EQ(WayHolding(Key(tb, position)), r.way);
+    const uint64 other = r.block * 65536 + 50;  // below position, in the same block
+    const unsigned char *block = scopPILA(tb, other);
+    EXPECT_EQ(espul_conto, r.miss) << "the block was read again";
+    ASSERT_GE(WayHolding(Key(tb, position)), 0);
+    EXPECT_EQ(tot_valu(tb, other), Marked(other));
+    for (uint64 i = 0; i < TB_CACHE_COUNT; i++)
+      if (CACHE_INFO[r.way][i] == Key(tb, position))
+      {
+        EXPECT_EQ((const void *)TotalBaseCache[r.way][i], (const void *)block);
+      }
   }
 }
 }  // namespace
@@ -99,12 +111,13 @@ TEST(FraskCache, SizesAndTheSizeLine)
 }
 
 // Where a miss puts its block, from the rule: the way to refill is
-// (c + c/2 + c/4 + ... + c/2^15) & 3 for the c-th miss (32-bit), and the slot
-// of block z of database n in ways 0 to 3 is (321z + 123n), (557z + 179n),
-// (409z + 671n), (187z + 773n), masked by the slots per way less 1. Ways for
+// (c + c/2 + c/4 + ... + c/2^15) & 3 for the c-th miss (32-bit). Ways for
 // c = 1 to 8: 1 (1), 3 (2+1), 0 (3+1), 3 (4+2+1), 0 (5+2+1), 2 (6+3+1),
 // 3 (7+3+1), 3 (8+4+2+1); c = 65536: 65536 + 32768 + ... + 2 = 131070, way 2;
-// c = 2^32 wraps to 0, way 0. Positions 0 and 65535 share a block; a block
+// c = 2^32 wraps to 0, way 0. A block put into a way's slot puts out the
+// block that slot held: with 4 slots a way, way 3 places block z of database
+// n at (187z + 773n) & 3, so Bn block 6 (1122 + 773 = 1895, slot 3) puts out
+// QR block 1 (187, slot 3). Positions 0 and 65535 share a block; a block
 // group is read by its own blocks. The blocks are freed when the cache is
 // sized again (the sanitizer build reports any that is not).
 TEST(FraskCache, FourWaysRefillsAndValues)
@@ -121,38 +134,26 @@ TEST(FraskCache, FourWaysRefillsAndValues)
   ASSERT_EQ(bn->BLOCCO_pro, (uint32)FRASK_GROUP_POSITIONS);
   FraskTotalBase *const bases[2] = {qr, bn};
 
-  // the start-up cache: 4 slots a way, mask 3
+  // the start-up cache: 4 slots a way
   ASSERT_EQ(TB_CACHE_COUNT, 4u);
-  ExpectRefills(bases, {{0, 0, 1, 1, 0}});
+  ExpectRefills(bases, {{0, 0, 1, 1}});
   EXPECT_EQ(scopPILA(qr, 65535), TotalBaseCache[1][0]);  // a hit: no miss counted
   EXPECT_EQ(espul_conto, 1u);
-  ExpectRefills(bases, {
-                           {0, 1, 2, 3, 3},  // 187 & 3
-                           {1, 0, 3, 0, 3},  // 123 & 3
-                           {0, 4, 4, 3, 0},  // 748 & 3
-                           {0, 5, 5, 0, 1},  // 1605 & 3
-                           {1, 2, 6, 2, 1},  // 818 + 671 = 1489, & 3
-                           {1, 6, 7, 3, 3},  // 1122 + 773 = 1895, & 3: QR block 1 is put out
-                           {0, 1, 8, 3, 3},  // and read again into its slot
-                       });
+  ExpectRefills(bases, {{0, 1, 2, 3}, {1, 0, 3, 0}, {0, 4, 4, 3}, {0, 5, 5, 0}, {1, 2, 6, 2}});
+  ExpectRefills(bases, {{1, 6, 7, 3}});
+  EXPECT_EQ(WayHolding(Key(qr, 1 * 65536)), -1);  // put out by Bn block 6
+  ExpectRefills(bases, {{0, 1, 8, 3}});           // and read again into its slot
   EXPECT_EQ(WayHolding(Key(bn, 6 * 65536)), -1);
 
-  // 256 slots a way, mask 255
+  // 256 slots a way
   Printed([] { SetTotalBaseCache(64); });
   ASSERT_EQ(TB_CACHE_COUNT, 256u);
   espul_conto = 0;
-  ExpectRefills(bases, {
-                           {0, 28, 1, 1, 236},  // 15596 & 255
-                           {1, 13, 2, 3, 132},  // 2431 + 773 = 3204, & 255
-                           {0, 20, 3, 0, 20},   // 6420 & 255
-                           {1, 20, 4, 3, 161},  // 3740 + 773 = 4513, & 255
-                           {1, 27, 5, 0, 86},   // 8667 + 123 = 8790, & 255
-                           {0, 17, 6, 2, 41},   // 6953 & 255
-                       });
+  ExpectRefills(bases, {{0, 28, 1, 1}, {1, 13, 2, 3}, {0, 20, 3, 0}, {1, 20, 4, 3}, {1, 27, 5, 0}, {0, 17, 6, 2}});
   espul_conto = 65535;
-  ExpectRefills(bases, {{1, 9, 65536, 2, 0}});  // 3681 + 671 = 4352, & 255
+  ExpectRefills(bases, {{1, 9, 65536, 2}});
   espul_conto = 0xFFFFFFFF;
-  ExpectRefills(bases, {{0, 11, 0, 0, 203}});  // 3531 & 255
+  ExpectRefills(bases, {{0, 11, 0, 0}});
 
   // every value right over a long random run, block groups included
   std::mt19937 rng(5);

@@ -90,21 +90,6 @@ bool IndexOf(const Placement &p, int *tb, uint64 *number, uint64 *twin)
   return true;
 }
 
-// ---- the board symmetries, written out on their own ----
-int FileMirror(int s) { return s ^ 7; }
-int RankMirror(int s) { return s ^ 56; }
-int Transpose(int s) { return 8 * (s & 7) + (s >> 3); }
-
-int Symmetry(int k, int s)
-{
-  if (k & 4)
-    s = FileMirror(s);
-  if (k & 2)
-    s = RankMirror(s);
-  if (k & 1)
-    s = Transpose(s);
-  return s;
-}
 
 // the same position seen from the other side: ranks mirrored, colours and
 // the side to move exchanged (a blocked pair's White pawn is the lower one)
@@ -136,9 +121,9 @@ ImageSet Images(const Placement &p)
   {
     if (pawns && k != 0 && k != 4)
       continue;
-    Placement q{Symmetry(k, p.wK), Symmetry(k, p.bK), p.wtm, {}};
+    Placement q{BoardSymmetry(k, p.wK), BoardSymmetry(k, p.bK), p.wtm, {}};
     for (const Man &m : p.men)
-      q.men.push_back({m.code, Symmetry(k, m.sq)});
+      q.men.push_back({m.code, BoardSymmetry(k, m.sq)});
     images.push_back(q);
     images.push_back(ColourTwin(q));
   }

@@ -122,7 +122,7 @@ struct Placed
 
 // Every position with the White queen and a sample of those with the Black
 // one, either side to move, probes to the solver's value.
-TEST(FraskExact, KingAndQueenAgainstKingAgreesWithTheSolver)
+TEST(ExactValueProbe, KingAndQueenAgainstKingAgreesWithTheSolver)
 {
   TempTree tree;
   const KQK &solved = RegisterKQK(tree);
@@ -150,7 +150,7 @@ TEST(FraskExact, KingAndQueenAgainstKingAgreesWithTheSolver)
 // that leaves the shortest loss, the lone king one that makes it longest, a
 // king that can take the queen takes it; each with its score line. Mated
 // and stalemated kings get no line and no move.
-TEST(FraskExact, RootMoveFollowsTheSolver)
+TEST(ExactValueProbe, RootMoveFollowsTheSolver)
 {
   TempTree tree;
   const KQK &solved = RegisterKQK(tree);
@@ -223,7 +223,7 @@ TEST(FraskExact, RootMoveFollowsTheSolver)
 // A won position whose capture leaves the loss 13 and whose quiet moves
 // leave 5 plays the capture, whether the list has it first (captures come
 // first) or after the king's moves (the answers to a check).
-TEST(FraskExact, WinningCaptureComesFirst)
+TEST(ExactValueProbe, WinningCaptureComesFirst)
 {
   TempTree tree;
   // Black to move after a quiet move ("Rq") and after the capture ("q")
@@ -257,7 +257,7 @@ TEST(FraskExact, WinningCaptureComesFirst)
 // unknown one count as the opponent's win) is turned to the mover's view
 // (d) and combined: a win either way wins, else a draw either way draws,
 // else the stored loss stands.
-TEST(FraskExact, EnPassantCombinesBothValues)
+TEST(ExactValueProbe, EnPassantCombinesBothValues)
 {
   struct
   {
@@ -289,7 +289,7 @@ TEST(FraskExact, EnPassantCombinesBothValues)
 
 // Blocked pairs are probed as pairs first; while nothing is found and the
 // list has room, the lowest pair counts as two pawns.
-TEST(FraskExact, BlockedPairsFallBackToPawns)
+TEST(ExactValueProbe, BlockedPairsFallBackToPawns)
 {
   const char *TWO_PAIRS = "4k3/8/8/p1p5/P1P5/8/8/4K3 w - - 0 1";
   const char *THREE_PAIRS = "4k3/8/8/ppp5/PPP5/8/8/4K3 w - - 0 1";
@@ -321,7 +321,7 @@ TEST(FraskExact, BlockedPairsFallBackToPawns)
 // Roots the probe must refuse print nothing and leave the search's move
 // alone: castling rights or an en-passant right, seven units, no database,
 // a mated king, no legal move, and databases that contradict themselves.
-TEST(FraskExact, RootProbeRefusals)
+TEST(ExactValueProbe, RootProbeRefusals)
 {
   struct
   {

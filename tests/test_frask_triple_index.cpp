@@ -28,9 +28,6 @@ struct Position
 
 int FileOf(int s) { return s & 7; }
 int RankOf(int s) { return s >> 3; }
-int MirrorFiles(int s) { return s ^ 7; }
-int MirrorRanks(int s) { return s ^ 56; }
-int Reflect(int s) { return 8 * FileOf(s) + RankOf(s); }
 bool Touch(int a, int b) { return abs(FileOf(a) - FileOf(b)) <= 1 && abs(RankOf(a) - RankOf(b)) <= 1; }
 
 int LetterCode(char c)
@@ -71,21 +68,11 @@ int Normalising(int r, int c)
 {
   int s = 0;
   if (FileOf(c) >= 4)
-    r = MirrorFiles(r), c = MirrorFiles(c), s = 4;
+    r = FileMirror(r), c = FileMirror(c), s = 4;
   if (RankOf(c) >= 4)
-    r = MirrorRanks(r), c = MirrorRanks(c), s += 2;
+    r = RankMirror(r), c = RankMirror(c), s += 2;
   if (FileOf(c) == RankOf(c) ? FileOf(r) < RankOf(r) : FileOf(c) < RankOf(c))
     s += 1;
-  return s;
-}
-int Apply(int symmetry, int s)
-{
-  if (symmetry & 4)
-    s = MirrorFiles(s);
-  if (symmetry & 2)
-    s = MirrorRanks(s);
-  if (symmetry & 1)
-    s = Reflect(s);
   return s;
 }
 
@@ -113,7 +100,7 @@ TableIndex IndexInTable(const std::string &table, const Position &p)
   if (pawns)
   {
     symmetry = (p.wtm ? 0 : 1) + (FileOf(K2) >= 4 ? 2 : 0);
-    auto image = [&](int s) { return Apply((symmetry & 1 ? 2 : 0) + (symmetry & 2 ? 4 : 0), s); };
+    auto image = [&](int s) { return BoardSymmetry((symmetry & 1 ? 2 : 0) + (symmetry & 2 ? 4 : 0), s); };
     rf = RE_pedone[image(K1) * 64 + image(K2)];
     for (auto &[code, s] : units)
       s = image(s) - (!p.wtm && code == dbBlocked ? 8 : 0);
@@ -121,9 +108,9 @@ TableIndex IndexInTable(const std::string &table, const Position &p)
   else
   {
     symmetry = Normalising(K1, K2);
-    rf = RE_normale[Apply(symmetry, K1) * 64 + Apply(symmetry, K2)];
+    rf = RE_normale[BoardSymmetry(symmetry, K1) * 64 + BoardSymmetry(symmetry, K2)];
     for (auto &u : units)
-      u.second = Apply(symmetry, u.second);
+      u.second = BoardSymmetry(symmetry, u.second);
   }
   EXPECT_GE(rf, 0);
   uint64 index = (uint64)rf;

@@ -19,7 +19,10 @@ constexpr uint64 BUCKET = 0x1230;  // index bits of the test keys (a 1 MB table 
 constexpr uint32 T = 0x5eed;       // tag of the test key
 
 uint64 Key(uint32 tag, uint64 index = BUCKET) { return (uint64)tag << 32 | index; }
-typeHash *Slot(uint64 Z) { return HashTable + (Z & HashMask); }
+// A key's bucket is four entries: its low bits taken modulo the table size,
+// rounded down to the bucket's first entry.
+uint64 BucketStart(uint64 Z) { return (Z & (HASH_SIZE - 1)) & ~(uint64)3; }
+typeHash *Slot(uint64 Z) { return HashTable + BucketStart(Z); }
 typePVHash *PVSlot(uint64 Z) { return PVHashTable + (Z & 0xfffc); }
 
 typeHash Entry(uint32 hash, int flags, int age, int DepthUpper, int DepthLower, int ValueLower, int ValueUpper,
@@ -73,8 +76,6 @@ void Store(Kind k, uint64 Z, int move, int depth, int value)
   }
 }
 
-bool PowerOfTwo(uint64 x) { return x && !(x & (x - 1)); }
-
 // every PV entry zero
 bool PVTableCleared()
 {
@@ -99,8 +100,7 @@ bool AllCleared()
 void ExpectTableWorks(uint64 Z)
 {
   SCOPED_TRACE(::testing::Message() << "key " << std::hex << Z);
-  const uint64 index = Z & HashMask;
-  ASSERT_LT(index + 3, HASH_SIZE);
+  const uint64 index = BucketStart(Z);
   HashLowerNew(Z, 0x1234, 7, 55);
   EXPECT_ENTRY(HashTable[index], Entry((uint32)(Z >> 32), FLAG_LOWER, (int)AGE, 0, 7, 55, 0, 0x1234));
   HashUpperNew(Z, 5, 80);
@@ -136,17 +136,16 @@ TEST_F(HashSizing, RequestsGiveLargestPowerOfTwoBelow)
     IncrementAge();
     EXPECT_EQ(InitHash(c.request), c.mb);
     EXPECT_EQ(HASH_SIZE, (uint64)c.mb * 65536);
-    EXPECT_EQ(HashMask, HASH_SIZE - 4);
     EXPECT_EQ(AGE, 0u);
     EXPECT_EQ(FLAG_HASH_INIT, 1);
     EXPECT_EQ((uintptr_t)HashTable % 64, 0u);
     EXPECT_TRUE(AllCleared());
     ExpectTableWorks(Key(0xabcd0001, HASH_SIZE / 2));
-    ExpectTableWorks(Key(0xabcd0002, HashMask));
+    ExpectTableWorks(Key(0xabcd0002, HASH_SIZE - 1));  // the last bucket, from its last entry's bits
   }
   EXPECT_EQ(InitHash(32), 32);
   EXPECT_EQ(HASH_SIZE, 2097152u);
-  EXPECT_EQ(HashMask, 2097148u);
+  ExpectTableWorks(Key(0xabcd0003, 2097151));  // bucket 2097148, the last
 }
 
 TEST_F(HashSizing, ResizeClearsBothTables)
@@ -162,12 +161,15 @@ TEST_F(HashSizing, ResizeClearsBothTables)
 
 // The largest requests never crash: the table is capped at 2^32 entries, at
 // what a size_t can express and at the machine's memory, and an allocation
-// that fails is retried at half the size; the size in use is a power of two
-// and the table works, up to its last bucket and its highest index bit (bit
-// 31 with 2^32 entries). The address space is limited to `room` beyond the
-// current use, so that the machine (24 GB) does not have to give its memory
-// and the retries are really taken (2^32 entries cannot be had here, and the
-// 16 GB the machine would give take seconds to clear even with several threads).
+// that fails is retried at half the size, so the table comes at the largest
+// power of two of megabytes that the room holds (128 MB of 160, 64 of 100,
+// 32 of 48), even for the largest request; it is cleared and works, up to
+// its last bucket and its highest index bit. Each request runs in a child
+// whose address space is limited to `room` beyond its use, so that the
+// machine (24 GB) does not have to give its memory and the retries are
+// really taken (2^32 entries cannot be had here, and the 16 GB the machine
+// would give take seconds to clear even with several threads); the child
+// reports the size only when the table it got is sound.
 TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -175,47 +177,42 @@ TEST_F(HashSizing, HugeRequestIsCappedAndHalvedUntilItFits)
 #else
   if (UnderEmulator())
     GTEST_SKIP() << "an emulator enforces no address-space limit";
+  const uint64 vm = (uint64)MappedBytes(getpid());
+  if (!vm)
+    GTEST_SKIP() << "no /proc/self/status";
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < vm + 200 * MB)
+    GTEST_SKIP() << "address space already limited";
   struct
   {
     int request;
-    uint64 room;  // address space left beyond the current use
-  } cases[] = {{65536, 160 * MB}, {INT_MAX, 100 * MB}, {131072, 100 * MB}, {1024, 48 * MB}};
+    uint64 room;  // address space left beyond the child's use
+    int mb;
+  } cases[] = {{65536, 160 * MB, 128}, {INT_MAX, 100 * MB, 64}, {131072, 100 * MB, 64}, {1024, 48 * MB, 32}};
   for (auto c : cases)
   {
     SCOPED_TRACE(c.request);
-    InitHash(1);
-    // Memory that earlier tests freed can stay with the allocator, counted
-    // in the virtual size, and a failed large request falls back to growing
-    // the heap over it: the room would be larger than measured. It goes
-    // back to the system first.
-    malloc_trim(0);
-    const uint64 vm = (uint64)MappedBytes(getpid());
-    if (!vm)
-      GTEST_SKIP() << "no /proc/self/status";
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < vm + c.room)
-      GTEST_SKIP() << "address space already limited";
-    rlimit tight = old;
-    tight.rlim_cur = (rlim_t)(vm + c.room);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    const int mb = InitHash(c.request);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
-    EXPECT_GE(mb, 1);
-    EXPECT_LE((uint64)mb * MB, c.room);
-    EXPECT_TRUE(PowerOfTwo((uint64)mb)) << mb;
-    EXPECT_EQ(HASH_SIZE, (uint64)mb * 65536);
-    EXPECT_EQ(HashMask, HASH_SIZE - 4);
-    EXPECT_EQ(FLAG_HASH_INIT, 1);
-    EXPECT_EQ((uintptr_t)HashTable % 64, 0u);
-    EXPECT_EQ(AGE, 0u);
-    EXPECT_TRUE(AllCleared());
-    ExpectTableWorks(Key(0xabcd0001, HASH_SIZE / 2));
-    ExpectTableWorks(Key(0xabcd0002, HashMask));
-    ExpectTableWorks(Key(0x80000003, (HASH_SIZE / 2) | 0x104));
+    const int mb = InLimitedChild(
+        (int64_t)c.room,
+        [] {
+          // a failed allocation must not reserve a further allocator arena
+          // (64 MB of address space) behind the room's back
+          mallopt(M_ARENA_MAX, 1);
+          InitHash(1);
+        },
+        [&c] {
+          // the table is sound: sized, aligned, cleared, and a store into its
+          // last bucket, from the last entry's index bits, lands there
+          const int got = InitHash(c.request);
+          const bool sound = HASH_SIZE == (uint64)got * 65536 && FLAG_HASH_INIT == 1 &&
+                             (uintptr_t)HashTable % 64 == 0 && AGE == 0 && AllCleared();
+          HashLowerNew(Key(0x80000003, HASH_SIZE - 1), 0x1234, 7, 55);
+          const bool last = HashTable[HASH_SIZE - 4].hash == 0x80000003 && HashTable[HASH_SIZE - 4].move == 0x1234;
+          return sound && last ? got : 0;
+        });
+    EXPECT_EQ(mb, c.mb);
   }
-  EXPECT_EQ(InitHash(1), 1);
-  ExpectTableWorks(Key(T));
 #endif
 }
 
@@ -264,7 +261,7 @@ TEST_F(HashClearing, FirstStoreIntoABucketTakesItsFirstEntry)
       Store(LOWER, Key(T + 10 + i), 0, 1 + i, 0);
     IncrementAge();
     HashClear();
-    for (uint64 index : {(uint64)0, BUCKET, HashMask})
+    for (uint64 index : {(uint64)0, BUCKET, HASH_SIZE - 4})
     {
       Store((Kind)k, Key(T, index), 0x111, 4, 9);
       EXPECT_EQ(HashTable[index].hash, T) << index;

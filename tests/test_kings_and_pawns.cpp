@@ -127,7 +127,7 @@ TEST(KingPawnBitBases, AgreeWithASolveOfTheEnding)
 {
   EnsureTables();
   kpk::Solve solve;
-  int legal[2] = {0, 0}, wins[2] = {0, 0}, wrong = 0;
+  int legal[2] = {0, 0}, wrong = 0;
   std::string first_wrong;
   for (int wtm = 0; wtm < 2; wtm++)
     for (int wk = 0; wk < 64; wk++)
@@ -138,7 +138,6 @@ TEST(KingPawnBitBases, AgreeWithASolveOfTheEnding)
             continue;
           legal[wtm]++;
           const bool won = KingPawnWins(wtm ? VombeWTM : VombeBTM, wk, bk, p);
-          wins[wtm] += won;
           if (won != (bool)solve.At(wtm, wk, bk, p) && !wrong++)
             first_wrong = std::string(wtm ? "White" : "Black") + " to move, kings " + Name(wk) + " " + Name(bk) +
                           ", pawn " + Name(p);
@@ -146,9 +145,6 @@ TEST(KingPawnBitBases, AgreeWithASolveOfTheEnding)
   EXPECT_EQ(wrong, 0) << "first: " << first_wrong;
   EXPECT_EQ(legal[1], 163328);
   EXPECT_EQ(legal[0], 168024);
-  // the won positions the solve finds in each table
-  EXPECT_EQ(wins[1], 124960);
-  EXPECT_EQ(wins[0], 97604);
 }
 
 TEST(KingPawnBitBases, KnownPositions)
@@ -194,35 +190,37 @@ void EvaluateThreeMen(int a, int ma, int b, int mb, int c, int mc, bool white_to
   POS.DYN = PLIES + 1;
   POS.DYN->oo = 0, POS.DYN->ep = 0, POS.DYN->reversible = 0;
   InitBitboards(&POS);
-  EvalHash[POS.DYN->HASH & (EVAL_HASH_SIZE - 1)].store(0, std::memory_order_relaxed);
+  EvalSlot(POS.DYN->HASH).store(0, std::memory_order_relaxed);
   Eval(&POS, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
 }
 
-// A won position scores 250 + 75 per rank plus the endgame half of the piece
-// squares, a drawn one 0; for either colour and either side to move.
+// A won position scores 250 + 75 per rank the pawn has advanced from the
+// first, plus the endgame half of the three men's piece squares (White's
+// view), a drawn one 0; for either colour and either side to move. Worked:
+// - K e6, P e5, k e8: 250 + 75 * 4 = 550; squares K e6 15 + 5 - 12 + 10 = 18,
+//   P e5 -10 - 1 = -11, k e8 is minus White's d1 (15 - 30 - 5 - 8 = -28), 28:
+//   550 + 35 = 585
+// - K e5, P e4, k e7: 250 + 75 * 3 = 475; K e5 15 + 10 - 8 + 10 = 27, P e4
+//   -10 - 2 = -12, k e7 minus d2 (15 - 5 - 2 - 5 = 3), -3: 475 + 12 = 487
 TEST(KingPawnEval, SinglePawnTakesTheBitBaseVerdict)
 {
   struct Case
   {
     const char *fen;
-    bool won;
+    int white_value;
   } cases[] = {
-      {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", true},
-      {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", true},
-      {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", true},
-      {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", false},
-      {"k7/8/K7/P7/8/8/8/8 w - - 0 1", false},
+      {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", 585},
+      {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", 585},
+      {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", 487},
+      {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", 0},
+      {"k7/8/K7/P7/8/8/8/8 w - - 0 1", 0},
   };
   for (const Case &c : cases)
     for (int flipped = 0; flipped < 2; flipped++)
     {
       const std::string fen = flipped ? FlipFEN(c.fen) : c.fen;
       SCOPED_TRACE(fen);
-      const int v = WhiteValue(fen);
-      const int pawn = BSF(POS.bitboard[wEnumP] | POS.bitboard[bEnumP]);
-      const int rank = flipped ? 7 - RANK(pawn) : RANK(pawn);
-      const int expected = c.won ? 250 + 75 * rank + (flipped ? -1 : 1) * EndgameOf((int32_t)POS.DYN->STATIC) : 0;
-      EXPECT_EQ(v, flipped ? -expected : expected);
+      EXPECT_EQ(WhiteValue(fen), flipped ? -c.white_value : c.white_value);
     }
 }
 

@@ -22,48 +22,28 @@ typeDYNAMIC PLY[MAX_PLY_STACK];
 struct Fresh
 {
   uint64 hash, pawn_hash;
-  uint32 material;  // index << 8 | phase, without the overflow bit
+  uint32 material;  // the material word without the overflow bit
   uint32 psq;
-  bool overflow;    // counts beyond what the material table covers
 };
-
-// The material index counts the men of each code as the digits of one
-// number, each digit running over the counts the table covers for a side
-// (a queen, two rooks, one bishop per square colour, two knights, eight
-// pawns), queens the lowest digit, and White before Black in each kind.
-uint32 MaterialIndex(const int *n)
-{
-  const struct
-  {
-    int code, most;
-  } digits[] = {{wEnumQ, 1},  {bEnumQ, 1},  {wEnumR, 2},  {bEnumR, 2},  {wEnumBL, 1}, {wEnumBD, 1},
-                {bEnumBL, 1}, {bEnumBD, 1}, {wEnumN, 2},  {bEnumN, 2},  {wEnumP, 8},  {bEnumP, 8}};
-  uint32 index = 0, place = 1;
-  for (const auto &d : digits)
-  {
-    index += place * (uint32)n[d.code];
-    place *= (uint32)d.most + 1;
-  }
-  return index;
-}
 
 // The pawn key's fixed seed is left out here: Load puts into the record what
 // this computation gives and the comparisons take the same out again, so the
-// seed cancels; the set-up tests pin it.
+// seed cancels; the set-up tests pin it. The material word is the sum of the
+// steps of the men on the board, each step one man's table digit and phase
+// weight; the set-up tests pin the steps.
 Fresh Compute()
 {
-  int n[16] = {0};
-  Fresh f{0, 0, 0, 0, false};
+  Fresh f{0, 0, 0, 0};
   for (int s = 0; s < 64; s++)
   {
     const int p = POS.sq[s];
     if (!p)
       continue;
-    n[p]++;
     f.hash ^= ZOBRIST[p][s];
     if (p == wEnumP || p == bEnumP || p == wEnumK || p == bEnumK)
       f.pawn_hash ^= ZOBRIST[p][s];
     f.psq += (uint32)PieceSquareValue[p][s];
+    f.material += MATERIAL_VALUE[p];
   }
   const typeDYNAMIC *D = POS.DYN;
   f.hash ^= ZobristCastling[D->oo];
@@ -72,14 +52,6 @@ Fresh Compute()
     f.hash ^= ZobristEP[D->ep & 7];
   if (POS.wtm)
     f.hash ^= ZobristWTM;
-  const uint32 index = MaterialIndex(n);
-  const uint32 phase = n[wEnumN] + n[bEnumN] + n[wEnumBL] + n[wEnumBD] + n[bEnumBL] + n[bEnumBD] +
-                       3 * (n[wEnumR] + n[bEnumR]) + 6 * (n[wEnumQ] + n[bEnumQ]);
-  f.material = index << 8 | phase;
-  for (int c = 0; c <= 8; c += 8)
-    if (n[wEnumQ + c] >= 2 || n[wEnumR + c] >= 3 || n[wEnumBL + c] >= 2 || n[wEnumBD + c] >= 2 ||
-        n[wEnumN + c] >= 3)
-      f.overflow = true;
   return f;
 }
 
@@ -189,10 +161,17 @@ void Load(const char *fen)
     c++;
   D->reversible = *c ? (uint8)std::atoi(c) : 0;
 
+  // whether the material is beyond the table, as the engine's set-up finds;
+  // its evaluation saw the test's square values, so its cache slot is emptied
+  static typePOS SETUP;
+  static typeDYNAMIC SETUP_PLIES[MAX_PLY_STACK];
+  const bool overflow = ReadInto(&SETUP, SETUP_PLIES, fen)->DYN->material & MATERIAL_OVERFLOW;
+  EvalSlot(SETUP.DYN->HASH).store(0, std::memory_order_relaxed);
+
   const Fresh f = Compute();
   D->HASH = f.hash;
   D->PAWN_HASH = f.pawn_hash;
-  D->material = f.material | (f.overflow ? MATERIAL_OVERFLOW : 0);
+  D->material = f.material | (overflow ? MATERIAL_OVERFLOW : 0);
   D->STATIC = f.psq;
   POS.STACK[0] = D->HASH;
 }
@@ -202,20 +181,20 @@ void Load(const char *fen)
 uint32 Code(const char *t)
 {
   const int fr = Square(t), to = Square(t + 2);
-  uint32 m = fr << 6 | to;
   const int pi = POS.sq[fr];
+  uint32 kind = 0;
   if ((pi == wEnumK || pi == bEnumK) && (fr - to == 2 || to - fr == 2))
-    m |= FlagOO;
+    kind = FlagOO;
   if ((pi == wEnumP || pi == bEnumP) && to == POS.DYN->ep && to)
-    m |= FlagEP;
+    kind = FlagEP;
   switch (t[4])
   {
-  case 'n': m |= FlagPromN; break;
-  case 'b': m |= FlagPromB; break;
-  case 'r': m |= FlagPromR; break;
-  case 'q': m |= FlagPromQ; break;
+  case 'n': kind = FlagPromN; break;
+  case 'b': kind = FlagPromB; break;
+  case 'r': kind = FlagPromR; break;
+  case 'q': kind = FlagPromQ; break;
   }
-  return m;
+  return perft::Code(t, kind);
 }
 
 // What take-back must restore exactly.
@@ -281,6 +260,24 @@ protected:
   void TearDown() override { std::memcpy(PieceSquareValue, saved, sizeof saved); }
 };
 
+// Loads fen, makes the move, runs the row's checks on the new position
+// (given the move code, the record and the board before the move), checks
+// the record against a fresh computation, takes the move back and checks
+// that the position is restored exactly.
+template <class Made> void MakeCheckUndo(const char *fen, const char *move, Made made)
+{
+  SCOPED_TRACE(std::string(fen) + " " + move);
+  Load(fen);
+  const Snapshot before = Snapshot::Take();
+  const typeDYNAMIC parent = *POS.DYN;
+  const uint32 m = Code(move);
+  Make(&POS, m);
+  made(m, parent, before.sq);
+  EXPECT_TRUE(RecordMatchesBoard());
+  Undo(&POS, m);
+  EXPECT_TRUE(Restored(before));
+}
+
 TEST_F(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
 {
   struct
@@ -301,18 +298,10 @@ TEST_F(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
       {"4k3/p7/8/7P/8/8/8/4K3 b - - 0 1", "a7a5", 0},      // h4 is the square before a5
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    Make(&POS, m);
-    EXPECT_EQ(POS.DYN->ep, c.ep);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32, const typeDYNAMIC &, const uint8 *) {
+      EXPECT_EQ(POS.DYN->ep, c.ep);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+    });
 }
 
 TEST_F(MakeMove, EnPassantSquareLastsOneMove)
@@ -339,25 +328,15 @@ TEST_F(MakeMove, EnPassantCaptureRemovesThePawnBehind)
       {"4k3/8/8/8/pP6/8/8/4K3 b - b3 3 1", "a4b3", B4, wEnumP, 5184},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 material = POS.DYN->material;
-    const uint32 m = Code(c.move);
-    ASSERT_EQ(MOVE_KIND(m), FlagEP);
-    const int pawn = POS.sq[FROM(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[c.victim], 0);
-    EXPECT_EQ(POS.sq[TO(m)], pawn);
-    EXPECT_EQ(POS.DYN->cp, 0);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_EQ((material >> 8) - (POS.DYN->material >> 8), c.index_step);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_EQ(POS.sq[c.victim], c.victim_code);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_EQ(MOVE_KIND(m), FlagEP);
+      EXPECT_EQ(sq[c.victim], c.victim_code);
+      EXPECT_EQ(POS.sq[c.victim], 0);
+      EXPECT_EQ(POS.sq[TO(m)], sq[FROM(m)]);
+      EXPECT_EQ(POS.DYN->cp, 0);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+      EXPECT_EQ((parent.material >> 8) - (POS.DYN->material >> 8), c.index_step);
+    });
 }
 
 TEST_F(MakeMove, CastlingMovesTheRookAndDropsTheSidesRights)
@@ -374,25 +353,15 @@ TEST_F(MakeMove, CastlingMovesTheRookAndDropsTheSidesRights)
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 7 1", "e1g1", H1, F1, ooK},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const typeDYNAMIC parent = *POS.DYN;
-    const uint32 m = Code(c.move);
-    ASSERT_EQ(MOVE_KIND(m), FlagOO);
-    const int fr = FROM(m), to = TO(m), king = POS.sq[fr], rook = POS.sq[c.rook_from];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[to], king);
-    EXPECT_EQ(POS.sq[c.rook_to], rook);
-    EXPECT_EQ(POS.sq[c.rook_from], 0);
-    EXPECT_EQ(POS.sq[fr], 0);
-    EXPECT_EQ(POS.DYN->oo, parent.oo & ~c.rights_lost);
-    EXPECT_EQ(POS.DYN->reversible, 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_EQ(MOVE_KIND(m), FlagOO);
+      EXPECT_EQ(POS.sq[TO(m)], sq[FROM(m)]);
+      EXPECT_EQ(POS.sq[c.rook_to], sq[c.rook_from]);
+      EXPECT_EQ(POS.sq[c.rook_from], 0);
+      EXPECT_EQ(POS.sq[FROM(m)], 0);
+      EXPECT_EQ(POS.DYN->oo, parent.oo & ~c.rights_lost);
+      EXPECT_EQ(POS.DYN->reversible, 0);
+    });
 }
 
 TEST_F(MakeMove, RightsEndWithTheKingOrRookThatLeavesOrIsTaken)
@@ -414,19 +383,10 @@ TEST_F(MakeMove, RightsEndWithTheKingOrRookThatLeavesOrIsTaken)
       {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 4 1", "h8h1", ooq},          // h8 without a right
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    const bool quiet = !POS.sq[TO(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.DYN->oo, c.oo);
-    EXPECT_EQ(POS.DYN->reversible, quiet ? 5 : 0);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &, const uint8 *sq) {
+      EXPECT_EQ(POS.DYN->oo, c.oo);
+      EXPECT_EQ(POS.DYN->reversible, sq[TO(m)] ? 0 : 5);
+    });
 }
 
 TEST_F(MakeMove, PromotionsPlaceTheChosenManAndMarkSecondMen)
@@ -457,24 +417,13 @@ TEST_F(MakeMove, PromotionsPlaceTheChosenManAndMarkSecondMen)
       {"r3k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1r", bEnumR, true},
   };
   for (auto &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-    Load(c.fen);
-    ASSERT_FALSE(POS.DYN->material & MATERIAL_OVERFLOW);
-    const Snapshot before = Snapshot::Take();
-    const uint32 m = Code(c.move);
-    const int pawn = POS.sq[FROM(m)], victim = POS.sq[TO(m)];
-    Make(&POS, m);
-    EXPECT_EQ(POS.sq[TO(m)], c.code);
-    EXPECT_EQ(POS.sq[FROM(m)], 0);
-    EXPECT_EQ(POS.DYN->cp, victim);
-    EXPECT_EQ((POS.DYN->material & MATERIAL_OVERFLOW) != 0, c.overflow);
-    EXPECT_TRUE(RecordMatchesBoard());
-    Undo(&POS, m);
-    EXPECT_EQ(POS.sq[FROM(m)], pawn);
-    EXPECT_EQ(POS.sq[TO(m)], victim);
-    EXPECT_TRUE(Restored(before));
-  }
+    MakeCheckUndo(c.fen, c.move, [&](uint32 m, const typeDYNAMIC &parent, const uint8 *sq) {
+      EXPECT_FALSE(parent.material & MATERIAL_OVERFLOW);
+      EXPECT_EQ(POS.sq[TO(m)], c.code);
+      EXPECT_EQ(POS.sq[FROM(m)], 0);
+      EXPECT_EQ(POS.DYN->cp, sq[TO(m)]);
+      EXPECT_EQ((POS.DYN->material & MATERIAL_OVERFLOW) != 0, c.overflow);
+    });
 }
 
 TEST_F(MakeMove, HalfmoveClockAndHistory)

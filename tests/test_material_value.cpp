@@ -31,112 +31,95 @@ const typeMATERIAL &Entry(const char *white, const char *black)
   return MATERIAL[MaterialIndex(Word(white, black))];
 }
 
-// The material balance of the men named, White's view, worked from scratch
-// by the rules of the table with the current scale settings: each kind's
-// value at the phase knots 32, 24, 8 and 0 (its numerator over its scale),
-// the bishop pair, two rooks, heavy pieces, the minor majority, rooks and
-// knights by their own pawns; then blended between the two knots around
-// the game phase, 3 per rook, 6 per queen, 1 per minor of both sides.
-int Balance(const char *white, const char *black)
-{
-  struct Side
-  {
-    int P = 0, N = 0, L = 0, D = 0, R = 0, Q = 0;
-  } side[2];
-  for (int s = 0; s < 2; s++)
-    for (const char *m = s ? black : white; *m; m++)
-    {
-      Side &x = side[s];
-      int &count = *m == 'P' ? x.P : *m == 'N' ? x.N : *m == 'L' ? x.L : *m == 'D' ? x.D : *m == 'R' ? x.R : x.Q;
-      count++;
-    }
-  const int64_t pawn[4] = {8000, 9000, 11000, 12500}, knight[4] = {79500, 84000, 96000, 106500},
-                bishop[4] = {86800, 91450, 100750, 111600}, rook[4] = {202500, 225000, 275000, 305000},
-                queen[4] = {760000, 831250, 973750, 1092500}, pair[4] = {1575, 1800, 2250, 2475};
-  const int two_rooks[4] = {16, 20, 28, 32}, heavy[4] = {8, 10, 14, 16}, majority[4] = {20, 15, 10, 5},
-            rook_pawns[4] = {5, 4, 2, 0}, knight_pawns[4] = {0, 2, 4, 5};
-  int knot[4];
-  for (int k = 0; k < 4; k++)
-  {
-    knot[k] = 0;
-    for (int s = 0; s < 2; s++)
-    {
-      const Side &x = side[s], &y = side[1 - s];
-      const int minors = x.N + x.L + x.D, other_minors = y.N + y.L + y.D;
-      int v = x.P * (int)(pawn[k] / (int64_t)UCI_PawnScale) + x.N * (int)(knight[k] / (int64_t)UCI_KnightScale) +
-              (x.L + x.D) * (int)(bishop[k] / (int64_t)UCI_BishopScale) +
-              x.R * (int)(rook[k] / (int64_t)UCI_RookScale) + x.Q * (int)(queen[k] / (int64_t)UCI_QueenScale);
-      if (x.L && x.D && UCI_BishopPairScale)
-        v += (int)(pair[k] / (int64_t)UCI_BishopPairScale);
-      if (x.R >= 2)
-        v -= two_rooks[k];
-      if (x.R + x.Q >= 2)
-        v -= heavy[k];
-      if (minors > other_minors)
-        v += majority[k];
-      v += -rook_pawns[k] * x.R * (x.P - 5) + knight_pawns[k] * x.N * (x.P - 5);
-      knot[k] += s ? -v : v;
-    }
-  }
-  int phase = 0;
-  for (const Side &x : side)
-    phase += 3 * x.R + 6 * x.Q + x.N + x.L + x.D;
-  const int b32 = knot[0], b24 = knot[1], b8 = knot[2], b0 = knot[3];
-  if (phase >= 24)
-    return (b24 * (32 - phase) + b32 * (phase - 24)) / 8;
-  if (phase >= 8)
-    return (b8 * (24 - phase) + b24 * (phase - 8)) / 16;
-  return (b0 * (8 - phase) + b8 * phase) / 8;
-}
-
 struct EntryCase
 {
   const char *white, *black;
-  int weight;  // the drawishness weight of the side the balance favours, out of 10
+  int balance;  // the phase-blended balance, White's view
+  int weight;   // the drawishness weight of the side the balance favours, out of 10
   int value, token, flags;
 };
 
-// Entries with the default scales. Value is the balance times the weight
-// over 10. The token is 128 unless: one queen each, 112 + M (M the larger
-// pawn count); one rook each, 96 + 2M; one bishop each, 48 + 4M on opposite
-// colours, else 120 + 2M; one knight each, 128 + M; pawns only, 192 - 8M;
-// one rook and one bishop each on opposite colours, 112 + M. The flags: bit
-// 1 (0) when White (Black) has a piece, cleared for a lone minor with at
-// most four pawns on either side; the endgame class in bits 2-4 (0x04
-// queens, 0x08 rooks, 0x0c, 0x10 bishops on the same or opposite colours,
-// with bits 5 and 6, 0x14 knights, 0x18 bishop against knight, 0x1c a
-// single pawn); bit 5 (6) for White's (Black's) lone minor; bit 7 for
+// Entries with the default scales. The balance is worked from the piece
+// values at the phase knots 32 / 24 / 8 / 0 (pawn 80/90/110/125, knight
+// 265/280/320/355, bishop 280/295/325/360, rook 405/450/550/610, queen
+// 800/875/1025/1150, pair 35/40/50/55) and the knot terms (two rooks
+// -16/-20/-28/-32, heavy pieces -8/-10/-14/-16, minor majority
+// 20/15/10/5, rooks -5/-4/-2/0 and knights 0/2/4/5 per own pawn beyond
+// five), then blended between the knots around the phase p (3 per rook, 6
+// per queen, 1 per minor): (b0 (8 - p) + b8 p) / 8 below 8,
+// (b8 (24 - p) + b24 (p - 8)) / 16 from 8 to 23. Value is the balance times
+// the weight over 10; the weight is 10 unless a rule of the weight tables
+// names the material. The token is 128 unless: one queen each, 112 + M (M
+// the larger pawn count); one rook each, 96 + 2M; one bishop each, 48 + 4M on
+// opposite colours, else 120 + 2M; one knight each, 128 + M; pawns only,
+// 192 - 8M; one rook and one bishop each on opposite colours, 112 + M. The
+// flags: bit 1 (0) when White (Black) has a piece, cleared for a lone minor
+// with at most four pawns on either side; the endgame class in bits 2-4
+// (0x04 queens, 0x08 rooks, 0x0c, 0x10 bishops on the same or opposite
+// colours, with bits 5 and 6, 0x14 knights, 0x18 bishop against knight,
+// 0x1c a single pawn); bit 5 (6) for White's (Black's) lone minor; bit 7 for
 // bishop and knight against a bare king.
 const EntryCase DefaultEntries[] = {
-    {"", "", 10, 0, 192, 0x00},              // bare kings: pawns only, no pawn
-    {"Q", "", 10, 1056, 128, 0x02},
-    {"R", "", 10, 591, 128, 0x02},
-    {"LN", "", 10, 680, 128, 0x82},          // bishop and knight mate
-    {"", "DN", 10, -680, 128, 0x81},
-    {"P", "", 10, 125, 184, 0x1c},           // 192 - 8
-    {"", "P", 10, -125, 184, 0x1c},
-    {"NN", "", 0, 0, 128, 0x02},             // two knights cannot mate
-    {"NN", "P", 3, 159, 128, 0x02},          // ... but may against a pawn
-    {"", "NN", 0, 0, 128, 0x01},
-    {"P", "NN", 0, 0, 128, 0x01},            // Black is not given that chance
-    {"PPP", "NN", 0, 0, 128, 0x01},
-    {"L", "", 0, 0, 128, 0x20},              // a lone minor with few pawns:
-    {"D", "PPPP", 10, -131, 128, 0x20},      //   no null move
-    {"D", "PPPPP", 10, -254, 128, 0x22},     //   more pawns: null move again
-    {"R", "L", 1, 23, 128, 0x42},
-    {"R", "N", 2, 52, 128, 0x42},
-    {"Q", "R", 7, 322, 128, 0x03},
-    {"RP", "R", 8, 89, 98, 0x0b},            // 96 + 2
-    {"LP", "D", 3, 36, 52, 0x70},            // opposite-coloured bishops, 48 + 4
-    {"LP", "L", 3, 36, 122, 0x6c},           // same colour, 120 + 2
-    {"PP", "L", 0, 0, 128, 0x40},
-    {"PPP", "PP", 10, 125, 168, 0x00},       // 192 - 3 * 8
-    {"QPP", "QP", 10, 105, 114, 0x07},       // 112 + 2
-    {"RR", "Q", 1, 4, 128, 0x03},
-    {"Q", "RR", 1, -4, 128, 0x03},
-    {"NP", "N", 3, 37, 129, 0x74},           // knight against knight, 128 + 1
-    {"LP", "N", 3, 45, 128, 0x78},           // bishop against knight
-    {"RL", "RD", 2, 0, 112, 0x03},           // rooks and opposite bishops, 112 + 0
+    // bare kings: pawns only, no pawn
+    {"", "", 0, 10, 0, 192, 0x00},
+    // knots 800/875/1025/1150, p 6: (1150 * 2 + 1025 * 6) / 8
+    {"Q", "", 1056, 10, 1056, 128, 0x02},
+    // 430/470/560/610 (rook + 25/20/10/0 for five pawns short), p 3: (610 * 5 + 560 * 3) / 8
+    {"R", "", 591, 10, 591, 128, 0x02},
+    // bishop and knight mate: 565/580/635/695 with the majority, p 2: (695 * 6 + 635 * 2) / 8
+    {"LN", "", 680, 10, 680, 128, 0x82},
+    {"", "DN", -680, 10, -680, 128, 0x81},
+    // 192 - 8; p 0: the pawn's 125
+    {"P", "", 125, 10, 125, 184, 0x1c},
+    {"", "P", -125, 10, -125, 184, 0x1c},
+    // two knights cannot mate: 550/555/610/665 (knights -0/-10/-20/-25 for
+    // five pawns short, majority), p 2: (665 * 6 + 610 * 2) / 8; weight 0
+    {"NN", "", 651, 0, 0, 128, 0x02},
+    // ... but may against a pawn: 470/465/500/540, (540 * 6 + 500 * 2) / 8; weight 3
+    {"NN", "P", 530, 3, 159, 128, 0x02},
+    // Black's two knights without a pawn against no piece: weight 0 even
+    // when White has pawns
+    {"", "NN", -651, 0, 0, 128, 0x01},
+    {"P", "NN", -530, 0, 0, 128, 0x01},
+    // -310/-285/-280/-290, (-290 * 6 - 280 * 2) / 8
+    {"PPP", "NN", -287, 0, 0, 128, 0x01},
+    // a lone minor with few pawns, no null move: 300/310/335/365,
+    // (365 * 7 + 335) / 8; one minor without a pawn, weight 0
+    {"L", "", 361, 0, 0, 128, 0x20},
+    // -20/-50/-105/-135, (-135 * 7 - 105) / 8; Black has two pawns or more, 10
+    {"D", "PPPP", -131, 10, -131, 128, 0x20},
+    // more pawns, null move again: -100/-140/-215/-260, (-260 * 7 - 215) / 8
+    {"D", "PPPPP", -254, 10, -254, 128, 0x22},
+    // 130/160/225/245, p 4: (245 * 4 + 225 * 4) / 8; a rook against a minor, 1
+    {"R", "L", 235, 1, 23, 128, 0x42},
+    // 145/185/250/275, (275 * 4 + 250 * 4) / 8; a rook against a knight, 2
+    {"R", "N", 262, 2, 52, 128, 0x42},
+    // 370/405/465/540, p 9: (465 * 15 + 405 * 1) / 16; a queen against a rook, 7
+    {"Q", "R", 461, 7, 322, 128, 0x03},
+    // 96 + 2; 75/86/108/125, p 6: (125 * 2 + 108 * 6) / 8; one pawn, rook against rook, 8
+    {"RP", "R", 112, 8, 89, 98, 0x0b},
+    // opposite-coloured bishops, 48 + 4; 80/90/110/125, p 2: (125 * 6 + 110 * 2) / 8;
+    // one pawn, minor against minor, 3
+    {"LP", "D", 121, 3, 36, 52, 0x70},
+    // same colour, 120 + 2
+    {"LP", "L", 121, 3, 36, 122, 0x6c},
+    // -140/-130/-115/-115, (-115 * 7 - 115) / 8; Black's lone minor, 0
+    {"PP", "L", -115, 0, 0, 128, 0x40},
+    // 192 - 3 * 8
+    {"PPP", "PP", 125, 10, 125, 168, 0x00},
+    // 112 + 2; 80/90/110/125, p 12: (110 * 12 + 90 * 4) / 16
+    {"QPP", "QP", 105, 10, 105, 114, 0x07},
+    // 36/35/53/22, p 12: (53 * 12 + 35 * 4) / 16; two rooks against a queen, 1
+    {"RR", "Q", 48, 1, 4, 128, 0x03},
+    {"Q", "RR", -48, 1, -4, 128, 0x03},
+    // knight against knight, 128 + 1; 80/92/114/130, (130 * 6 + 114 * 2) / 8;
+    // one pawn, minor against minor, 3
+    {"NP", "N", 126, 3, 37, 129, 0x74},
+    // bishop against knight; 95/115/135/155, (155 * 6 + 135 * 2) / 8
+    {"LP", "N", 150, 3, 45, 128, 0x78},
+    // rooks and opposite bishops, 112 + 0; balance 0 is Black's: rook and
+    // minor against rook and minor, 2
+    {"RL", "RD", 0, 2, 0, 112, 0x03},
 };
 
 TEST(Material, EntriesWithDefaultScales)
@@ -146,7 +129,7 @@ TEST(Material, EntriesWithDefaultScales)
   {
     SCOPED_TRACE(std::string(e.white) + " v " + e.black);
     const typeMATERIAL &m = Entry(e.white, e.black);
-    EXPECT_EQ(e.weight * Balance(e.white, e.black) / 10, e.value) << "the row's working";
+    EXPECT_EQ(e.weight * e.balance / 10, e.value) << "the row's working";
     EXPECT_EQ(m.Value, e.value);
     EXPECT_EQ(m.token, e.token);
     EXPECT_EQ(m.flags, e.flags);
@@ -229,28 +212,41 @@ struct ScaleCase
   int before, after;
 };
 
+// Each scale setting divides its kind's numerators (the default value times
+// the default scale) and the table is rebuilt from them.
 TEST_F(MaterialScale, EachScaleFeedsTheRebuild)
 {
   std::vector<typeMATERIAL> defaults(MATERIAL, MATERIAL + MATERIAL_TABLE_SIZE);
   const ScaleCase cases[] = {
-      // knight knots 530/560/640/710 and 159/168/192/213
+      // knight 265/280/320/355 at 300; at 150 530/560/640/710, at 500
+      // 159/168/192/213. NPP v PP at p 1: knots 285/289/318/345 -> 341;
+      // 550/569/638/700 -> (700 * 7 + 638) / 8 = 692; 179/177/190/203 -> 201
       {&UCI_KnightScale, 150, "NPP", "PP", 341, 692},
       {&UCI_KnightScale, 500, "NPP", "PP", 341, 201},
+      // pawn 80/90/110/125 at 100, doubled at 50; p 0 takes the last knot
       {&UCI_PawnScale, 50, "P", "", 125, 250},
+      // bishop 280/295/325/360 at 310, 560/590/650/720 at 155; with the
+      // majority 300/310/335/365 -> 361, 580/605/660/725 -> (725 * 7 + 660) / 8 = 716
       {&UCI_BishopScale, 155, "LPP", "PP", 361, 716},
+      // rook 405/450/550/610 at 500, 289/321/392/435 at 700; with 25/20/10/0
+      // for the missing pawns 430/470/560/610 -> 591, 314/341/402/435 ->
+      // (435 * 5 + 402 * 3) / 8 = 422
       {&UCI_RookScale, 700, "R", "", 591, 422},
+      // queen 800/875/1025/1150 at 950, 506/554/649/728 at 1500:
+      // (728 * 2 + 649 * 6) / 8 = 668
       {&UCI_QueenScale, 1500, "Q", "", 1056, 668},
+      // pair 35/40/50/55 at 45, 10/12/15/16 at 150; two bishops 560/590/650/720
+      // and the majority 20/15/10/5: 615/645/710/780 -> (780 * 6 + 710 * 2) / 8 = 762,
+      // 590/617/675/741 -> 724
       {&UCI_BishopPairScale, 150, "LD", "", 762, 724},
   };
   for (const ScaleCase &c : cases)
   {
     const uint64_t saved = *c.scale;
     EXPECT_EQ(Entry(c.white, c.black).Value, c.before) << c.white << " v " << c.black;
-    EXPECT_EQ(Balance(c.white, c.black), c.before) << c.white << " v " << c.black << ": the row's working";
     *c.scale = c.setting;
     InitMaterialValue();
     EXPECT_EQ(Entry(c.white, c.black).Value, c.after) << c.white << " v " << c.black;
-    EXPECT_EQ(Balance(c.white, c.black), c.after) << c.white << " v " << c.black << ": the row's working";
     // the mirrored material follows the same setting
     EXPECT_EQ(Entry(c.black, c.white).Value, -c.after) << c.black << " v " << c.white;
     *c.scale = saved;
@@ -266,8 +262,8 @@ TEST_F(MaterialScale, BishopPairScaleZeroDropsThePairBonus)
   InitMaterialValue();
   // two bishops: 650/720 for the bishops, 10/5 for the minor majority, and
   // no pair bonus
+  // (725 * 6 + 660 * 2) / 8 = 708
   EXPECT_EQ(Entry("LD", "").Value, 708);
-  EXPECT_EQ(Balance("LD", ""), 708);
   EXPECT_EQ(Entry("", "LD").Value, -708);
   // material without a pair is untouched
   EXPECT_EQ(Entry("L", "").Value, 0);

@@ -78,55 +78,79 @@ uint32_t W(uint32_t word, const char *text, uint32_t kind = 0) { return word | C
 
 // ---- ordering keys
 
-TEST(GenKeys, CaptureValueWords)
+// What the capture words are for: the picker hands out captures by
+// descending word, the most valuable victim first and, among captures of one
+// victim, the cheapest attacker first (bishops above knights); it skips the
+// exchange test for a capture that wins a class (word bit 21) or trades
+// within one (bit 20; a knight and a bishop are one class), never for the
+// king's. A non-capturing evasion ranks below every capture: the king's step
+// first, then pawn, knight, bishop, rook and queen interpositions, each
+// marked for the exchange test. Words carry no move code; a king as victim,
+// an own man and the colour codes are never keyed.
+TEST(GenKeys, CaptureWordsOrderVictimFirstThenAttacker)
 {
   EnsureTables();
-  struct Case
+  // ascending value as victim and as attacker; the king only attacks
+  const int order[] = {wEnumP, wEnumN, wEnumBL, wEnumBD, wEnumR, wEnumQ, wEnumK};
+  const int rank_of[8] = {-1, 0, 1, 6, 2, 2, 4, 5};   // position in order (both bishops 2)
+  const int trade_class[8] = {-1, 0, 1, 9, 1, 1, 3, 4}; // knight and bishop one class
+  for (int own = 0; own <= 8; own += 8)
   {
-    int attacker, victim;
-    uint32_t word;
-  };
-  const Case cases[] = {
-      {wEnumP, bEnumQ, 0xd0200000}, {wEnumK, bEnumQ, 0xcb000000}, {wEnumN, bEnumBL, 0xbf100000},
-      {wEnumR, bEnumN, 0xb5000000}, {wEnumP, bEnumP, 0xb0100000}, {wEnumQ, bEnumQ, 0xcc100000},
-      {bEnumBD, wEnumR, 0xc6200000}, {bEnumK, wEnumP, 0xab000000}, {bEnumQ, wEnumP, 0xac000000},
-      // non-capturing evasions: the king first, then pawn down to queen, marked
-      {wEnumK, 0, 0x07000000}, {bEnumP, 0, 0x06008000}, {wEnumN, 0, 0x05008000},
-      {bEnumBD, 0, 0x04008000}, {wEnumR, 0, 0x03008000}, {bEnumQ, 0, 0x02008000},
-      // kings, own men and the two colour codes are never keyed
-      {wEnumQ, bEnumK, 0}, {bEnumP, wEnumK, 0}, {wEnumN, wEnumP, 0}, {bEnumR, bEnumQ, 0},
-      {wEnumOcc, bEnumP, 0}, {bEnumOcc, wEnumP, 0}, {wEnumP, bEnumOcc, 0}};
-  for (const Case &c : cases)
-    EXPECT_EQ(CAPTURE_VALUE[c.attacker][c.victim], c.word) << c.attacker << " x " << c.victim;
-
-  // the two bishop codes key alike, as attacker and as victim
-  int nonzero = 0;
-  uint32_t lowestCapture = ~0u, highestEvasion = 0;
-  for (int a = 0; a < 16; a++)
-    for (int v = 0; v < 16; v++)
-    {
-      const uint32_t w = CAPTURE_VALUE[a][v];
-      nonzero += w != 0;
-      if (w && v)
-        lowestCapture = std::min(lowestCapture, w);
-      if (!v)
-        highestEvasion = std::max(highestEvasion, w);
-      if ((a & 7) == wEnumBL)
+    const int opp = 8 - own;
+    for (int a : order)
+      for (int v : order)
       {
-        EXPECT_EQ(w, CAPTURE_VALUE[a + 1][v]) << a << " x " << v;
+        SCOPED_TRACE(::testing::Message() << "attacker " << own + a << " victim " << opp + v);
+        const uint32_t w = CAPTURE_VALUE[own + a][opp + v];
+        if (v == wEnumK)
+        {
+          EXPECT_EQ(w, 0u);
+          continue;
+        }
+        EXPECT_EQ(w & 0xffff, 0u);
+        const uint32_t trade = a == wEnumK                            ? 0
+                               : trade_class[v] > trade_class[a]      ? 2
+                               : trade_class[v] == trade_class[a]     ? 1
+                                                                      : 0;
+        EXPECT_EQ(w >> 20 & 3, trade);
+        for (int a2 : order)
+          for (int v2 : order)
+            if (v2 != wEnumK)
+            {
+              const uint32_t w2 = CAPTURE_VALUE[own + a2][opp + v2] >> 24, w1 = w >> 24;
+              const int by_victim = rank_of[v] - rank_of[v2], by_attacker = rank_of[a2] - rank_of[a];
+              const int want = by_victim ? by_victim : by_attacker;
+              EXPECT_EQ(w1 > w2, want > 0) << "against " << own + a2 << " x " << opp + v2;
+              EXPECT_EQ(w1 == w2, want == 0) << "against " << own + a2 << " x " << opp + v2;
+            }
+        // every capture above every evasion
+        for (int e : order)
+          EXPECT_GT(w, CAPTURE_VALUE[own + e][0]);
+        // own men are not keyed
+        EXPECT_EQ(CAPTURE_VALUE[own + a][own + v], 0u);
       }
-      if ((v & 7) == wEnumBL)
+    // evasions: the king's step unmarked and first, then the interpositions
+    // pawn, knight, bishop, rook, queen, marked
+    const int evasion_order[] = {wEnumK, wEnumP, wEnumN, wEnumBL, wEnumR, wEnumQ};
+    for (int i = 0; i < 6; i++)
+    {
+      const uint32_t e = CAPTURE_VALUE[own + evasion_order[i]][0];
+      EXPECT_EQ(e & MOVE_MARKER, evasion_order[i] == wEnumK ? 0u : (uint32_t)MOVE_MARKER) << i;
+      EXPECT_EQ(e & 0x7fff, 0u) << i;
+      if (i)
       {
-        EXPECT_EQ(w, CAPTURE_VALUE[a][v + 1]) << a << " x " << v;
+        EXPECT_LT(e, CAPTURE_VALUE[own + evasion_order[i - 1]][0]) << i;
       }
     }
-  EXPECT_EQ(nonzero, 98);
-  EXPECT_GT(lowestCapture, highestEvasion);
-
-  // the picker's class bits: a knight takes a bishop as an even trade, a
-  // rook taking a knight loses a class
-  EXPECT_NE(CAPTURE_VALUE[wEnumN][bEnumBD] & 0x300000, 0u);
-  EXPECT_EQ(CAPTURE_VALUE[wEnumR][bEnumN] & 0x300000, 0u);
+    EXPECT_EQ(CAPTURE_VALUE[own + wEnumBD][0], CAPTURE_VALUE[own + wEnumBL][0]);
+  }
+  for (int v = 0; v < 16; v++)
+  {
+    EXPECT_EQ(CAPTURE_VALUE[0][v], 0u) << v;
+    EXPECT_EQ(CAPTURE_VALUE[8][v], 0u) << v;
+    EXPECT_EQ(CAPTURE_VALUE[v][0] == 0, (v & 7) == 0) << v;
+    EXPECT_EQ(CAPTURE_VALUE[v][8], 0u) << v;
+  }
 }
 
 // ---- SortOrdinary
@@ -590,7 +614,10 @@ TEST(GenEvasions, PawnCheckerListsEveryKingStep)
 // ---- room in a list
 
 // Nine queens and five rooks crowded together: among the largest lists a
-// position the set-up checks accept can give. Positions reached from such
+// position the set-up checks accept can give. Counted man by man (captures
+// of h1 and d8 included): queens b4 17, c2 18, d5 25, e3 24, e8 15, f1 16,
+// f6 21, g4 20, h2 15 (171); rooks a1 8, a6 9, b7 8, c8 6, h7 10 (41); the
+// bishop on b8 6; the king on b2 6 (a2 a3 b1 b3 c1 c3): 224 in all. Positions reached from such
 // ones by promotions reach 242 entries (fifteen queens); either way the
 // lists fit MOVE_LIST_SIZE with the terminator.
 TEST(GenCapacity, CrowdedPositionFits)

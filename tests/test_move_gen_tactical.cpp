@@ -329,19 +329,6 @@ TEST(QuietChecks, EveryEntryGivesCheck)
 
 // ---- positional-gain moves
 
-// the start-up clears the table, so it must have run before gains are set
-void ClearGains()
-{
-  EnsureTables();
-  std::fill(&MAX_POSITIONAL_GAIN[0][0][0], &MAX_POSITIONAL_GAIN[0][0][0] + 4 * 16 * 4096, 0);
-}
-
-void SetGain(int cpu, int piece, const char *move, int gain)
-{
-  const uint32_t code = Code(move);
-  MAX_POSITIONAL_GAIN[cpu][piece][FROM(code) * 64 + TO(code)] = (int16_t)gain;
-}
-
 typeMoveList *Positional(typePOS *POSITION, typeMoveList *list, int av)
 {
   return POSITION->wtm ? PositionalMovesWhite(POSITION, list, av)

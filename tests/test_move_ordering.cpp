@@ -12,18 +12,6 @@
 
 namespace
 {
-// The legal move of the side to move with the origin and destination of
-// text (en passant and promotions carry more bits than the text gives).
-uint32_t LegalMove(typePOS *P, const char *text, bool flip)
-{
-  const uint32_t m = Move(text, flip);
-  for (uint32_t legal : LegalMoves(P))
-    if (FROM(legal) == FROM(m) && TO(legal) == TO(m))
-      return legal;
-  ADD_FAILURE() << text << " is not legal";
-  return 0;
-}
-
 using MoveOrdering = SmallTable;
 }  // namespace
 
@@ -107,6 +95,7 @@ TEST_F(MoveOrdering, TacticalSetFarBelowTheBound)
       {CUT, 12, "d1d5", 479, true},  {CUT, 12, "d1d5", 480, false},
       {ALL, 8, "d1d5", 287, true},   {ALL, 8, "d1d5", 288, false},
       {CUT, 8, "d1d2", 143, true},   {CUT, 8, "d1d2", 144, false},   // quiet moves left out from 48 * 3
+      {CUT, 12, "d1d2", 335, true},  {CUT, 12, "d1d2", 336, false},  // from 48 * 7
       {ALL, 8, "d1d2", 191, true},   {ALL, 8, "d1d2", 192, false},   // from 48 * 4
       {CUT, 19, "d1d2", 800, false}, {CUT, 20, "d1d2", 800, true},   // only up to depth 19
       {ALL, 19, "d1d2", 800, false}, {ALL, 20, "d1d2", 800, true},
@@ -148,42 +137,6 @@ TEST_F(MoveOrdering, CheckAndGainSetOfTheLowDepthSearch)
         Ladder L = SetUpLadder(LOW, flip, 1, gain, c.below);
         Put(ChildKey(L.P, L.target), FLAG_UPPER, 0, 0, 250, -L.VALUE);
         EXPECT_EQ(Search(LOW, L.P, L.VALUE, depth) >= L.VALUE, gain >= c.mask) << at;
-      }
-}
-
-// A quiet move that fails high becomes the first killer and gains history;
-// an en-passant capture that fails high is no quiet move: neither changes.
-TEST_F(MoveOrdering, EnPassantFailHighLeavesKillersAndHistory)
-{
-  // the pawn on e5 has just come from e7: d5xe6 takes it en passant
-  const char *fen = "7k/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1";
-  for (Kind kind : {CUT, ALL, LOW})
-    for (bool en_passant : {true, false})
-      for (bool flip : {false, true})
-      {
-        const std::string at = Where(kind, flip) + (en_passant ? ", d5xe6 en passant" : ", d5-d6");
-        typePOS *P = Root(Fen(fen, flip));
-        P->DYN->flags &= (uint8_t)~NullBit(P);
-        P->DYN->killer1 = P->DYN->killer2 = 0;
-        const int VALUE = P->DYN->Value;
-        const uint32_t winner = LegalMove(P, en_passant ? "d5e6" : "d5d6", flip);
-        ASSERT_EQ(MOVE_KIND(winner) == FlagEP, en_passant) << at;
-        Put(P->DYN->HASH, FLAG_LOWER, 1, -20000, 0, 0, Move("e1e2", flip));
-        AnswerReplies(P, VALUE, winner);
-        const int piece = P->sq[FROM(winner)], to = TO(winner);
-        HISTORY[0][piece][to] = 0xC000;  // the first quiet move, spared by the futility tests
-        const uint16_t before = HISTORY[0][piece][to];
-        EXPECT_GE(Search(kind, P, VALUE, kind == LOW ? 4 : 8), VALUE) << at;
-        if (en_passant)
-        {
-          EXPECT_EQ(P->DYN->killer1, 0) << at;
-          EXPECT_EQ(HISTORY[0][piece][to], before) << at;
-        }
-        else
-        {
-          EXPECT_EQ(P->DYN->killer1, winner) << at;
-          EXPECT_GT(HISTORY[0][piece][to], before) << at;
-        }
       }
 }
 

@@ -39,19 +39,6 @@ void DistinctHistory()
     }
 }
 
-// the start-up clears the table, so it must have run before gains are set
-void ClearGains()
-{
-  EnsureTables();
-  std::fill(&MAX_POSITIONAL_GAIN[0][0][0], &MAX_POSITIONAL_GAIN[0][0][0] + 4 * 16 * 4096, 0);
-}
-
-void SetGain(int piece, const char *move, int gain)
-{
-  const uint32_t code = Code(move);
-  MAX_POSITIONAL_GAIN[0][piece][FROM(code) * 64 + TO(code)] = (int16_t)gain;
-}
-
 void Start(typeNEXT *N, int phase, uint32_t trans_move, uint64_t target)
 {
   N->phase = phase;
@@ -132,7 +119,10 @@ TEST(Picker, FullSequenceForBothColours)
     // the hash move bare, then the three captures that pass
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 6), head);
     EXPECT_EQ(picks[0].entry, Code(head[0].c_str()));
+    // exd5, pawn takes knight: 0xb0 + 8 * 1 (knight) - 0 (pawn) = 0xb8, and
+    // the class won (0x20) lets it pass untested
     EXPECT_EQ(picks[1].entry >> 16, 0xb820u);
+    // Rxe5, rook takes pawn: 0xb0 + 0 - 3 (rook) = 0xad, no class bits
     EXPECT_EQ(picks[3].entry >> 16, 0xad00u);
 
     // the quiet moves next, by descending word, none of the three offered
@@ -140,7 +130,7 @@ TEST(Picker, FullSequenceForBothColours)
     const Pick &deferred = picks.back();
     EXPECT_EQ(Text(deferred.entry), colour ? "d8d5" : "d1d4");
     EXPECT_EQ(deferred.phase, BAD_CAPS);
-    EXPECT_EQ(deferred.entry >> 16, 0xac00u);
+    EXPECT_EQ(deferred.entry >> 16, 0xac00u);  // queen takes pawn: 0xb0 + 0 - 4 (queen)
     for (size_t i = 6; i + 1 < picks.size(); i++)
     {
       EXPECT_EQ(picks[i].phase, ORDINARY_MOVES) << shown[i];
@@ -307,14 +297,14 @@ TEST(Picker, TacticalSequence)
 TEST(Picker, CheckAndGainSequence)
 {
   ClearGains();
-  SetGain(wEnumR, "e1e4", 40);
-  SetGain(wEnumP, "g3g4", 25);
-  SetGain(wEnumK, "a1b2", 25);
-  SetGain(wEnumR, "e1e2", 9);  // below the threshold
-  SetGain(bEnumR, "e8e5", 40);
-  SetGain(bEnumP, "g6g5", 25);
-  SetGain(bEnumK, "a8b7", 25);
-  SetGain(bEnumR, "e8e7", 9);
+  SetGain(0, wEnumR, "e1e4", 40);
+  SetGain(0, wEnumP, "g3g4", 25);
+  SetGain(0, wEnumK, "a1b2", 25);
+  SetGain(0, wEnumR, "e1e2", 9);  // below the threshold
+  SetGain(0, bEnumR, "e8e5", 40);
+  SetGain(0, bEnumP, "g6g5", 25);
+  SetGain(0, bEnumK, "a8b7", 25);
+  SetGain(0, bEnumR, "e8e7", 9);
   struct Case
   {
     bool black;

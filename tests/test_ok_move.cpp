@@ -137,7 +137,7 @@ TEST(OKMove, StoredMoves)
     for (bool twin : {false, true})
     {
       const std::string fen = twin ? FlipFEN(c.fen) : c.fen;
-      const std::string move = twin ? MirroredText(c.move) : c.move;
+      const std::string move = twin ? FlipSquareText(c.move) : c.move;
       typePOS *POSITION = FromFEN(fen);
       EXPECT_EQ(StoredOK(POSITION, Code(move.c_str(), c.kind)), c.ok)
           << c.why << (twin ? " (colour twin)" : "") << ": " << move << " in " << fen;
@@ -150,7 +150,7 @@ TEST(OKMove, NeverOntoTheKing)
 {
   for (bool twin : {false, true})
   {
-    auto text = [&](const char *move) { return twin ? MirroredText(move) : std::string(move); };
+    auto text = [&](const char *move) { return twin ? FlipSquareText(move) : std::string(move); };
     const std::string fen = "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1";
     typePOS *POSITION = FromFEN(twin ? FlipFEN(fen) : fen);
     const uint32_t pinned = Code(text("e2d3").c_str());  // the bishop was pinned
@@ -189,7 +189,7 @@ TEST(OKMove, StoredMoveIsLegal)
     for (bool twin : {false, true})
     {
       const std::string fen = twin ? FlipFEN(c.fen) : c.fen;
-      const std::string text = twin ? MirroredText(c.move) : c.move;
+      const std::string text = twin ? FlipSquareText(c.move) : c.move;
       const std::string why = std::string(c.why) + (twin ? " (colour twin)" : "");
       typePOS *POSITION = FromFEN(fen);
       const typeDYNAMIC *record = POSITION->DYN;

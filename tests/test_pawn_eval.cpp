@@ -12,6 +12,7 @@
 
 #include "board_text.h"
 #include "fen_flip.h"
+#include "fen_mirror.h"
 #include "fixtures.h"
 
 namespace
@@ -92,44 +93,6 @@ uint8 ReverseFiles(uint8 m)
   return r;
 }
 
-// A FEN placement with the files mirrored (a to h), castling rights dropped.
-std::string MirrorFiles(const std::string &fen)
-{
-  const std::string placement = fen.substr(0, fen.find(' '));
-  std::string rest = fen.substr(fen.find(' ') + 1);
-  const std::string side = rest.substr(0, 1);
-  std::string out, rank;
-  auto flush = [&]() {
-    std::string expanded;
-    for (char c : rank)
-      if (c >= '1' && c <= '8')
-        expanded += std::string(c - '0', '1');
-      else
-        expanded += c;
-    std::string mirrored(expanded.rbegin(), expanded.rend()), packed;
-    int empty = 0;
-    for (char c : mirrored)
-      if (c == '1')
-        empty++;
-      else
-      {
-        if (empty)
-          packed += (char)('0' + empty), empty = 0;
-        packed += c;
-      }
-    if (empty)
-      packed += (char)('0' + empty);
-    out += packed;
-    rank.clear();
-  };
-  for (char c : placement)
-    if (c == '/')
-      flush(), out += '/';
-    else
-      rank += c;
-  flush();
-  return out + " " + side + " - - 0 1";
-}
 // A FEN of the men given as square and letter, White to move.
 std::string FenOf(std::initializer_list<std::pair<const char *, char>> men)
 {
@@ -226,28 +189,40 @@ TEST(KingShelter, BlackMirrorsWhite)
   }
 }
 
-TEST(KingShelter, InitPawnsRecords)
+// A White king on the first rank weighs the shelter and the storm of its own
+// file and the two beside it; a rook-file king the three nearest the edge
+// (the knight file in the middle). A White pawn on the second rank, or a
+// Black one on the fourth, on any other file leaves the danger unchanged;
+// on one of the three it changes it. The kings' files on the a-h mirror read
+// the same records, so a mirrored position has the same danger; Black's
+// danger is White's on the colour-flipped board.
+TEST(KingShelter, AKingWeighsItsOwnFileAndTheTwoBeside)
 {
-  EnsureTables();
-  const uint64 file[8] = {FileArray[0], FileArray[1], FileArray[2], FileArray[3],
-                          FileArray[4], FileArray[5], FileArray[6], FileArray[7]};
-  const int edge[8] = {FA, FA, FB, FC, FF, FG, FH, FH}, middle[8] = {FB, FB, FC, FD, FE, FF, FG, FG},
-            center[8] = {FC, FC, FD, FE, FD, FE, FF, FF};
-  const uint8 diag0[8] = {10, 8, 6, 4, 4, 6, 8, 10}, diag5[8] = {8, 7, 5, 4, 4, 5, 7, 8};
-  for (int f = 0; f < 8; f++)
+  const char *watched[8] = {"abc", "abc", "bcd", "cde", "def", "efg", "fgh", "fgh"};
+  auto rank = [](int man_file, char man) {
+    std::string r;
+    for (int f = 0; f < 8; f++)
+      r += f == man_file ? man : '1';
+    return r;
+  };
+  for (int k = 0; k < 8; k++)
   {
-    SCOPED_TRACE(f);
-    const typePAWNptr &Z = PAWNptr[f];
-    EXPECT_EQ(Z.EDGE, file[edge[f]]);
-    EXPECT_EQ(Z.MIDDLE, file[middle[f]]);
-    EXPECT_EQ(Z.CENTER, file[center[f]]);
-    EXPECT_EQ(Z.ShelterDiag[0], diag0[f]);
-    EXPECT_EQ(Z.ShelterDiag[5], diag5[f]);
-    EXPECT_EQ(Z.ShelterMiddle[3], 40);
-    EXPECT_EQ(Z.StormEdge[2], 35);
-    EXPECT_EQ(Z.StormCenter[2], 50);
-    EXPECT_EQ(Z.ZERO, 0);
-    EXPECT_EQ(Z.VALU_ZERO, 10);
+    // the Black king far off on the eighth rank, away from the files looked at
+    const std::string kings = std::string(k < 4 ? "7k" : "k7") + "/8/8/8/";
+    const std::string bare = kings + "8/8/8/" + rank(k, 'K') + " w - - 0 1";
+    for (int p = 0; p < 8; p++)
+    {
+      const std::string shelter = kings + "8/8/" + rank(p, 'P') + "/" + rank(k, 'K') + " w - - 0 1";
+      const std::string storm = kings + rank(p, 'p') + "/8/8/" + rank(k, 'K') + " w - - 0 1";
+      const bool looked_at = std::string(watched[k]).find((char)('a' + p)) != std::string::npos;
+      for (const std::string &fen : {shelter, storm})
+      {
+        SCOPED_TRACE(fen);
+        EXPECT_EQ(WhiteDanger(fen) != WhiteDanger(bare), looked_at);
+        EXPECT_EQ(BlackDanger(FlipFEN(fen)), WhiteDanger(fen));
+        EXPECT_EQ(WhiteDanger(MirrorFilesFEN(fen)), WhiteDanger(fen));
+      }
+    }
   }
 }
 
@@ -428,7 +403,7 @@ TEST(PawnEval, FilesMirroredGiveTheSameRecord)
   // the board's edge would break this.
   for (const char *fen : VARIED)
   {
-    const std::string plain = MirrorFiles(MirrorFiles(fen)), mirrored = MirrorFiles(fen);
+    const std::string plain = MirrorFilesFEN(MirrorFilesFEN(fen)), mirrored = MirrorFilesFEN(fen);
     SCOPED_TRACE(plain);
     const typePawnEval A = RecordOf(plain), B = RecordOf(mirrored);
     EXPECT_EQ(A.SCORE, B.SCORE);
@@ -603,7 +578,7 @@ TEST(PawnHash, SharedByThreadsWithEveryStoreInOneSlot)
       }
       // the driver's own read, past the evaluation cache (which the
       // positions share only with themselves)
-      EvalHash[P->DYN->HASH & (EVAL_HASH_SIZE - 1)].store(0, std::memory_order_relaxed);
+      EvalSlot(P->DYN->HASH).store(0, std::memory_order_relaxed);
       Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, 0);
       if (P->DYN->Value != value[i])
         wrong[t]++;
@@ -631,10 +606,11 @@ TEST(PawnHash, ResizedByTheOptionAndClearedByANewGame)
   ParseInput(ROOT_POSIZIONE0, resize);
   EXPECT_EQ(PawnHashSize, 4 * 32768);
   EXPECT_TRUE(TableIsZero());
-  // the old alias, rounded down to a power of two
-  char alias[] = "setoption name PawnsZobrist value 7";
+  // the old alias resizes too (the sizing rule itself, a power of two of
+  // megabytes, is the start-up's)
+  char alias[] = "setoption name PawnsZobrist value 8";
   ParseInput(ROOT_POSIZIONE0, alias);
-  EXPECT_EQ(PawnHashSize, 4 * 32768);
+  EXPECT_EQ(PawnHashSize, 8 * 32768);
 
   // records stored now ...
   for (const char *fen : VARIED)

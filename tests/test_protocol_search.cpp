@@ -67,13 +67,13 @@ struct Position
   {
     Position p{FlipFEN(fen)};
     for (const std::string &m : moves)
-      p.moves.push_back(MirroredText(m));
+      p.moves.push_back(FlipSquareText(m));
     return p;
   }
 };
 
 // A move text as the colour-flipped position plays it.
-std::string MirroredMove(const std::string &m) { return m == "NULL" ? m : MirroredText(m); }
+std::string MirroredMove(const std::string &m) { return m == "NULL" ? m : FlipSquareText(m); }
 
 // The legal moves (as text) after the game's moves and then the line, by
 // the tests' own walker; false when a move of the way is not legal.

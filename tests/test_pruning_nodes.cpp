@@ -24,7 +24,7 @@ using PruningLowDepth = SmallTable;
 using PruningNoMoves = SmallTable;
 using PruningNullMove = SmallTable;
 using PruningProbe = SmallTable;
-using PruningSmoke = SmallTable;
+using PruningRestores = SmallTable;
 using PruningStores = SmallTable;
 
 // ------------------------------------------------------------------ null move
@@ -62,6 +62,7 @@ TEST_F(PruningNullMove, MakeAndUndoPassTheMove)
     EXPECT_EQ(next->reversible, before.reversible + 1);
     EXPECT_EQ(next->wAtt, before.wAtt);
     EXPECT_EQ(next->bAtt, before.bAtt);
+    // the pass costs a tempo of 5, pinned for the benchmark counts
     EXPECT_EQ(next->Value, -5 - before.Value);
     EXPECT_EQ(next->PositionalValue, before.PositionalValue);
     EXPECT_EQ(next->flags & 3, 0) << "no null move answers a null move";
@@ -128,45 +129,6 @@ bool NullMoveEnds(const NullDepths &c, bool flip, int null_seed, int verify_seed
   const int v = Search(c.kind, P, VALUE, c.depth, MOVE);
   EXPECT_GE(v, VALUE) << Where(c.kind, flip) << ": far ahead, it reaches the bound either way";
   return NullMoveFailedHigh(c.kind, key, c.depth, v, VALUE);
-}
-
-// Passing captures nothing, whatever the move before it took, so a cut node
-// reached by a pass gives its hash move no recapture extension (the pass has
-// no destination square to take back on).
-TEST_F(PruningNullMove, APassCapturesNothing)
-{
-  // One side takes the rook on d2, the other passes, and the first side's
-  // hash move goes to a1 (square 0, the destination bits of the pass's move
-  // 0): it is searched at 12 - 2 like any other quiet move, the reply at 10.
-  struct
-  {
-    const char *fen, *capture, *to_a1;
-  } cases[] = {
-      {"k7/r7/8/8/3r4/7K/3R4/8 b - - 0 1", "d4d2", "a7a1"},
-      {"K7/R7/8/8/3R4/7k/3r4/8 w - - 0 1", "d4d2", "a7a1"},
-  };
-  for (const auto &c : cases)
-  {
-    SCOPED_TRACE(c.fen);
-    typePOS *P = Root(c.fen);
-    const uint32_t capture = perft::Code(c.capture);
-    Make(P, capture);
-    Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
-    ASSERT_NE(P->DYN->cp, 0);
-    MakeNull(P);
-    EXPECT_EQ(P->DYN->cp, 0) << "a pass takes nothing";
-    EXPECT_EQ(P->DYN->exact, 0);
-    EXPECT_EQ(P->DYN->wKcheck | P->DYN->bKcheck, 0u) << "nobody is in check after a pass";
-    P->nodes = 0;
-    const int VALUE = 0;
-    const uint32_t to_a1 = perft::Code(c.to_a1);
-    Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, to_a1);
-    const int v = P->wtm ? CutNodeWhite(P, VALUE, 12) : CutNodeBlack(P, VALUE, 12);
-    EXPECT_GE(v, VALUE);
-    EXPECT_EQ((P->DYN + 1)->move, to_a1);
-    EXPECT_EQ(DeepestBound(ChildKey(P, to_a1)), 10);
-    UndoNull(P);
-  }
 }
 
 TEST_F(PruningNullMove, SearchAndVerificationDepths)
@@ -442,7 +404,9 @@ TEST_F(PruningNoMoves, StalemateAgainstEveryMovePruned)
 {
   // the White king on a1 has no move and is not in check; far enough below
   // the bound only the tactical moves are tried, so the node cannot tell a
-  // stalemate from moves that it chose not to try
+  // stalemate from moves that it chose not to try (the cut and all nodes'
+  // thresholds are MoveOrdering.TacticalSetFarBelowTheBound's; the rows
+  // here stand well inside each side of them)
   const char *stalemate = "7k/8/8/8/8/1q6/8/K7 w - - 0 1";
   struct
   {
@@ -451,9 +415,9 @@ TEST_F(PruningNoMoves, StalemateAgainstEveryMovePruned)
     int above;         // VALUE - Value
     bool stalemate;    // answered 0, nothing stored at the node's depth
   } cases[] = {
-      {CUT, 8, 143, true},  {CUT, 8, 144, false},   // tactical from 48 * (depth - 5)
-      {CUT, 12, 335, true}, {CUT, 12, 336, false},
-      {ALL, 8, 191, true},  {ALL, 8, 192, false},   // from 48 * (depth - 4)
+      {CUT, 8, 100, true},  {CUT, 8, 400, false},   // tactical from 48 * (depth - 5)
+      {CUT, 12, 300, true}, {CUT, 12, 400, false},
+      {ALL, 8, 100, true},  {ALL, 8, 400, false},   // from 48 * (depth - 4)
       {LOW, 4, 82, true},   {LOW, 4, 83, false},    // from 8 * depth + 51
       {EXCL, 8, 1, false},                          // the exclusion search never sees a stalemate
   };
@@ -572,24 +536,30 @@ TEST_F(PruningExclude, TheExcludedMoveIsNeverMade)
 // The exclusion key of White's e2-e4 (squares 12 and 28) in the starting
 // position, and of Black's e7-e5 (52 and 36) after it: the exclusion search
 // keeps its result there and nowhere under the position key.
+// The exclusion search of a move is stored under the position's key with
+// the mover's king key on the move's origin and the other king's key on its
+// destination added; the keys are pinned for the benchmark counts. Worked:
+// - start, White without e2e4: 9a06f9c22b5ad318 ^ K e2 63255a57258c6275
+//   ^ k e4 0e18602eda35d3ea = f73bc3bbd4e36287
+// - after e2e4, Black without e7e5: f86d95a9e5a2dc23 ^ k e7 0f637a5fff4b0d1d
+//   ^ K e5 c68cd21b28054c31 = 31823ded32ec9d0f
 TEST_F(PruningExclude, KeyOfTheExcludedMove)
 {
   struct
   {
     const char *fen;
     uint32_t move;
-    int own_king, other_king, from, to;
+    uint64_t key;
   } cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Code("e2e4"), wEnumK, bEnumK, 12, 28},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", Code("e7e5"), bEnumK, wEnumK, 52, 36},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Code("e2e4"), 0xf73bc3bbd4e36287ULL},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", Code("e7e5"), 0x31823ded32ec9d0fULL},
   };
   for (const auto &c : cases)
   {
     typePOS *P = Root(c.fen);
-    const uint64_t key = P->DYN->HASH ^ ZOBRIST[c.own_king][c.from] ^ ZOBRIST[c.other_king][c.to];
     const int VALUE = P->DYN->Value + 2000;  // far out of reach: fails low at once
     EXPECT_EQ(Search(EXCL, P, VALUE, 8, c.move), VALUE - 1) << c.fen;
-    const typeHash *e = EntryAt(key, 8, false);
+    const typeHash *e = EntryAt(c.key, 8, false);
     ASSERT_NE(e, nullptr) << c.fen << ": the upper bound under the exclusion key";
     EXPECT_EQ(e->ValueUpper, VALUE - 1) << c.fen;
     EXPECT_EQ(Entry(P->DYN->HASH), nullptr) << c.fen;
@@ -637,61 +607,108 @@ TEST_F(PruningCutNode, SingularExtensionByHeight)
     }
 }
 
+// One side has just taken the rook on d2. A cut node at depth 12 searches a
+// hash move that takes back on d2 one half-ply deeper (its reply at
+// 12 - 2 + 1); the same recapture found after a hash move that failed goes
+// to 12 - 2 like any other capture. A pass captures nothing, whatever the
+// move before it took, so after one side takes on d2 and the other passes,
+// the first side's hash move to a1 (square 0, the destination of the pass's
+// move 0) gets no recapture extension either: its reply at 10.
 TEST_F(PruningCutNode, RecaptureExtensionOnlyForTheHashMove)
 {
-  // Black has just taken the rook on d2; Kxd2 takes back. As the hash move
-  // it is searched one half-ply deeper (the reply at 12 - 2 + 1); as a
-  // capture found after a hash move that failed, at 12 - 2.
-  for (bool flip : {false, true})
-    for (bool as_hash_move : {true, false})
+  struct
+  {
+    const char *what, *fen;
+    bool pass, both_colours;  // the pass rows keep a1 as the target for either colour
+    const char *hash_move, *failing_hash_move;
+    int reply_depth;
+  } rows[] = {
+      {"recapture as the hash move", "k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", false, true, "e1d2", nullptr, 11},
+      {"recapture after a failed hash move", "k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", false, true, "e1d2", "g1h2", 10},
+      {"to a1 after a pass, White", "k7/r7/8/8/3r4/7K/3R4/8 b - - 0 1", true, false, "a7a1", nullptr, 10},
+      {"to a1 after a pass, Black", "K7/R7/8/8/3R4/7k/3r4/8 w - - 0 1", true, false, "a7a1", nullptr, 10},
+  };
+  for (const auto &r : rows)
+    for (bool flip : {false, true})
     {
-      const std::string at = std::string(flip ? "Black" : "White") + (as_hash_move ? ", hash move" : ", capture");
-      typePOS *P = Root(Fen("k7/8/8/8/3r4/8/3R4/4K1Q1 b - - 0 1", flip));
+      if (flip && !r.both_colours)
+        continue;
+      const std::string at = std::string(r.what) + (flip ? " (colours flipped)" : "");
+      typePOS *P = Root(Fen(r.fen, flip));
       const uint32_t capture = Move("d4d2", flip);
       Make(P, capture);
       Eval(P, EVAL_FULL_MIN, EVAL_FULL_MAX, capture);
-      P->nodes = 0;
-      P->DYN->flags &= (uint8_t)~NullBit(P);
-      const int VALUE = 0;
-      const uint32_t recapture = Move("e1d2", flip), quiet = Move("g1h2", flip);
-      if (as_hash_move)
-        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, recapture);
-      else
+      ASSERT_NE(P->DYN->cp, 0) << at;
+      if (r.pass)
       {
-        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, quiet);
-        // the quiet hash move fails: its reply reaches the bound
-        Put(ChildKey(P, quiet), FLAG_LOWER, 250, 1 - VALUE, 0, 0, Move("a8b8", flip));
+        MakeNull(P);
+        EXPECT_EQ(P->DYN->cp, 0) << at << ": a pass takes nothing";
+        EXPECT_EQ(P->DYN->exact, 0) << at;
+        EXPECT_EQ(P->DYN->wKcheck | P->DYN->bKcheck, 0u) << at << ": nobody is in check after a pass";
       }
+      else
+        P->DYN->flags &= (uint8_t)~NullBit(P);
+      P->nodes = 0;
+      const int VALUE = 0;
+      const uint32_t searched = Move(r.hash_move, flip);
+      if (r.failing_hash_move)
+      {
+        const uint32_t failing = Move(r.failing_hash_move, flip);
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, failing);
+        // the hash move fails: its reply reaches the bound
+        Put(ChildKey(P, failing), FLAG_LOWER, 250, 1 - VALUE, 0, 0, Move("a8b8", flip));
+      }
+      else
+        Put(P->DYN->HASH, FLAG_LOWER, 2, -20000, 0, 0, searched);
       EXPECT_GE(Search(CUT, P, VALUE, 12), VALUE) << at;
-      EXPECT_EQ((P->DYN + 1)->move, recapture) << at;
-      EXPECT_EQ(DeepestBound(ChildKey(P, recapture)), as_hash_move ? 11 : 10) << at;
+      EXPECT_EQ((P->DYN + 1)->move, searched) << at;
+      EXPECT_EQ(DeepestBound(ChildKey(P, searched)), r.reply_depth) << at;
+      if (r.pass)
+        UndoNull(P);
     }
 }
 
-TEST_F(PruningCutNode, QuietFailHighBecomesTheKillerOutsideCheck)
+// A quiet move that fails high becomes the first killer and gains history;
+// a move that is not quiet for the history (an en-passant capture, a
+// promotion) or an evasion in check changes neither. The hash move fails
+// first; the winner, with the highest history, is the first move after it.
+TEST_F(PruningCutNode, KillerAndHistoryAfterAFailHigh)
 {
-  for (Kind kind : {CUT, ALL, EXCL, LOW})
-    for (bool check : {false, true})
+  struct
+  {
+    const char *what, *fen, *hash_move, *winner;
+    bool rewarded;
+  } rows[] = {
+      {"quiet pawn push", "7k/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1", "e1e2", "d5d6", true},
+      {"en passant", "7k/8/8/3Pp3/8/8/8/R3K3 w - e6 0 1", "e1e2", "d5e6", false},
+      {"promotion", "7k/2P5/8/8/8/8/8/R3K3 w - - 0 1", "e1e2", "c7c8n", false},
+      {"quiet evasion", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", "e1f2", false},
+  };
+  for (const auto &r : rows)
+    for (Kind kind : {CUT, ALL, EXCL, LOW})
       for (bool flip : {false, true})
       {
-        const std::string at = Where(kind, flip, check);
-        // out of check only quiet moves; in check only quiet evasions
-        typePOS *P = Root(Fen(check ? "4k3/8/8/8/8/8/8/r3K3 w - - 0 1" : "4k3/8/8/8/8/8/8/4K2R w - - 0 1", flip));
+        typePOS *P = Root(Fen(r.fen, flip));
+        const std::string at = Where(kind, flip, InCheck(P)) + ", " + r.what;
         P->DYN->flags &= (uint8_t)~NullBit(P);
         P->DYN->killer1 = P->DYN->killer2 = 0;
-        const int VALUE = P->DYN->Value - 50;
-        const int v = Search(kind, P, VALUE, kind == LOW ? 4 : 8, Move("h1h8", flip));
-        EXPECT_GE(v, VALUE) << at;
-        const uint32_t best = (P->DYN + 1)->move;
-        ASSERT_NE(best, 0u) << at;
-        if (check)
+        const int VALUE = P->DYN->Value;
+        const uint32_t hash_move = Move(r.hash_move, flip), winner = LegalMove(P, r.winner, flip);
+        // the exclusion search leaves out a move that no one plays
+        const uint32_t MOVE = kind == EXCL ? Move("a1b1", flip) : 0;
+        Put(KeyOf(kind, P, MOVE), FLAG_LOWER, 1, -20000, 0, 0, hash_move);
+        AnswerReplies(P, VALUE, winner);
+        uint16_t &history = HISTORY[0][P->sq[FROM(winner)]][TO(winner)];
+        history = 0xC000;  // first after the hash move, spared by the futility tests
+        EXPECT_GE(Search(kind, P, VALUE, kind == LOW ? 4 : 8, MOVE), VALUE) << at;
+        EXPECT_EQ(P->DYN->killer1, r.rewarded ? winner : 0) << at;
+        if (r.rewarded)
         {
-          EXPECT_EQ(P->DYN->killer1, 0) << at;
+          EXPECT_GT(history, 0xC000) << at;
         }
         else
         {
-          EXPECT_EQ(P->DYN->killer1, best) << at << " " << Text(best);
-          EXPECT_GT(HISTORY[0][P->sq[FROM(best)]][TO(best)], 0x0800) << at;
+          EXPECT_EQ(history, 0xC000) << at;
         }
       }
 }
@@ -815,7 +832,7 @@ struct Record
   }
 };
 
-TEST_F(PruningSmoke, EveryEntryPointLeavesThePositionAsItFoundIt)
+TEST_F(PruningRestores, EveryEntryPointLeavesThePositionAsItFoundIt)
 {
   const char *positions[] = {
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",

@@ -91,7 +91,7 @@ TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
     EXPECT_GT(first.nodes, 0u);
 
     const uint64_t key = ROOT_POSIZIONE0->DYN->HASH;
-    const typePVHash *bucket = PVHashTable + (key & 0xfffc);
+    const typePVHash *bucket = PVBucket(key);
     const typePVHash *entry = nullptr;
     for (int i = 0; i < 4; i++)
       if (bucket[i].hash == key)
@@ -216,36 +216,41 @@ RootResult SearchAfter(const StoredExact &c)
 }
 
 // The stored move is played without a search when no other move comes
-// within 50 of its score.
-TEST_F(RootSearch, InstantMoveFromTheTable)
-{
-  const StoredExact c = {"all conditions hold", FORCED, perft::Code("a1b2"), 20, 100, 20, 1, 0, 1};
-  const RootResult r = SearchAfter(c);
-  EXPECT_EQ(r.move, c.move);
-  EXPECT_EQ(r.score, c.value);
-  EXPECT_EQ(r.depth, c.stored_depth);
-  EXPECT_EQ(PREVIOUS_FAST, 0);
-}
-
-// Without every condition the search runs as usual.
-TEST_F(RootSearch, NoInstantMoveUnlessEveryConditionHolds)
+// within 50 of its score; without every condition the search runs as usual.
+TEST_F(RootSearch, InstantMoveFromTheTableOnlyWhenEveryConditionHolds)
 {
   const uint32_t kxb2 = perft::Code("a1b2");
-  const StoredExact cases[] = {
-      {"another move comes within 50", nullptr, perft::Code("e2e4"), 20, -20000, 20, 1, 0, 1},
-      {"the previous search was instant", FORCED, kxb2, 20, 100, 20, 0, 0, 1},
-      {"Ponder is on", FORCED, kxb2, 20, 100, 20, 1, 1, 1},
-      {"instant moves are not allowed", FORCED, kxb2, 20, 100, 20, 1, 0, 0},
-      {"the previous search was shallow", FORCED, kxb2, 20, 100, 17, 1, 0, 1},
-      {"the entry is too shallow", FORCED, kxb2, 20, 100, 27, 1, 0, 1},
-      {"a mate score", FORCED, kxb2, 20, 25000, 20, 1, 0, 1},
-  };
-  for (const auto &c : cases)
+  const struct
   {
+    StoredExact c;
+    bool instant;
+  } rows[] = {
+      {{"all conditions hold", FORCED, kxb2, 20, 100, 20, 1, 0, 1}, true},
+      {{"another move comes within 50", nullptr, perft::Code("e2e4"), 20, -20000, 20, 1, 0, 1}, false},
+      {{"the previous search was instant", FORCED, kxb2, 20, 100, 20, 0, 0, 1}, false},
+      {{"Ponder is on", FORCED, kxb2, 20, 100, 20, 1, 1, 1}, false},
+      {{"instant moves are not allowed", FORCED, kxb2, 20, 100, 20, 1, 0, 0}, false},
+      {{"the previous search was shallow", FORCED, kxb2, 20, 100, 17, 1, 0, 1}, false},
+      {{"the entry is too shallow", FORCED, kxb2, 20, 100, 27, 1, 0, 1}, false},
+      {{"a mate score", FORCED, kxb2, 20, 25000, 20, 1, 0, 1}, false},
+  };
+  for (const auto &row : rows)
+  {
+    const StoredExact &c = row.c;
     SCOPED_TRACE(c.what);
     const RootResult r = SearchAfter(c);
-    EXPECT_EQ(r.depth, 4);
-    EXPECT_EQ(PREVIOUS_FAST, 1);
+    if (row.instant)
+    {
+      EXPECT_EQ(r.move, c.move);
+      EXPECT_EQ(r.score, c.value);
+      EXPECT_EQ(r.depth, c.stored_depth);
+      EXPECT_EQ(PREVIOUS_FAST, 0);
+    }
+    else
+    {
+      EXPECT_EQ(r.depth, 4);
+      EXPECT_EQ(PREVIOUS_FAST, 1);
+    }
   }
 }
 }  // namespace

@@ -41,7 +41,7 @@ void Play(typePOS *POSITION, const char *text)
 // The table entry of a key, or null.
 typeHash *Entry(uint64_t key)
 {
-  typeHash *b = HashTable + (key & HashMask);
+  typeHash *b = HashBucket(key);
   for (int i = 0; i < 4; i++)
     if (b[i].hash == (uint32_t)(key >> 32))
       return b + i;
@@ -91,7 +91,7 @@ TEST(SearchNodes, MateAndStalemateScoresForBothColours)
         EXPECT_EQ(e->move, move) << fen;
         if (*c.best)
         {
-          EXPECT_EQ(HandedBack(POSITION), flip ? MirroredText(c.best) : std::string(c.best)) << fen;
+          EXPECT_EQ(HandedBack(POSITION), flip ? FlipSquareText(c.best) : std::string(c.best)) << fen;
         }
       }
       else
@@ -363,14 +363,6 @@ TEST(SearchNodes, HistoryArithmeticAndKillers)
   RewardQuietMove(POSITION, quiet, 8);
   EXPECT_EQ(DYN->killer1, quiet);
   EXPECT_EQ(DYN->killer2, 0x111);
-
-  // a promotion is not quiet for the history
-  typePOS *P2 = Root("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-  const uint32_t promotion = Code("a7a8", FlagPromQ);
-  HISTORY[0][wEnumP][A8] = 0x0800;
-  RewardQuietMove(P2, promotion, 16);
-  EXPECT_EQ(HISTORY[0][wEnumP][A8], 0x0800);
-  EXPECT_EQ(P2->DYN->killer1, 0);
 }
 
 // The order of an evasion list: the hash move first (or dropped), then the

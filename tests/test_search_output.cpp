@@ -31,7 +31,7 @@ std::vector<std::string> Mirrored(const std::vector<std::string> &moves)
 {
   std::vector<std::string> out;
   for (const std::string &m : moves)
-    out.push_back(MirroredText(m));
+    out.push_back(FlipSquareText(m));
   return out;
 }
 
@@ -454,7 +454,7 @@ TEST_F(SearchOutput, BestMoveAndItsPonderMove)
     for (const Row &r : rows)
     {
       SCOPED_TRACE(std::string(r.case_name) + (flipped ? " (colours flipped)" : ""));
-      auto colour = [&](const char *move) { return flipped ? MirroredText(move) : std::string(move); };
+      auto colour = [&](const char *move) { return flipped ? FlipSquareText(move) : std::string(move); };
       typePOS *POSITION = Root(flipped ? FlipFEN(r.fen) : r.fen);
       const std::string best = colour(r.best);
       // the root's own entry holds the best move, as a search leaves it
@@ -469,9 +469,9 @@ TEST_F(SearchOutput, BestMoveAndItsPonderMove)
       std::string answer = r.answer;
       if (flipped)
       {
-        answer.replace(9, 4, MirroredText(answer.substr(9, 4)));
+        answer.replace(9, 4, FlipSquareText(answer.substr(9, 4)));
         if (answer.substr(21) != "NULL")
-          answer.replace(21, 4, MirroredText(answer.substr(21, 4)));
+          answer.replace(21, 4, FlipSquareText(answer.substr(21, 4)));
       }
       EXPECT_EQ(Captured([&] { OutputBestMove(POSITION); }), answer + "\n");
       EXPECT_EQ(POSITION->DYN->HASH, root);

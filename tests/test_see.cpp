@@ -8,6 +8,7 @@
 #include "board_text.h"
 #include "fen_flip.h"
 #include "fixtures.h"
+#include "perft.h"
 
 namespace
 {
@@ -16,11 +17,10 @@ typeDYNAMIC PLIES[MAX_PLY_STACK];
 
 typePOS *Read(const std::string &fen) { return ReadInto(&POS, PLIES, fen); }
 
-// "e3d5" as a move code; mirrored puts it on the other side of the board
+// "e3d5" as a move code; mirrored puts it on the colour-flipped board
 uint32 Code(const char *text, bool mirrored)
 {
-  const int flip = mirrored ? 56 : 0;
-  return (uint32)(((Square(text) ^ flip) << 6) | (Square(text + 2) ^ flip));
+  return perft::Code(mirrored ? FlipSquareText(text).c_str() : text);
 }
 
 struct Case

@@ -24,8 +24,7 @@ class SplitPoint : public SmallTable
 protected:
   void TearDown() override
   {
-    TITANIC_MODE = 0;
-    CPUS_SIZE = 1;
+    SetThreads(0);
     SmallTable::TearDown();
   }
 };
@@ -49,8 +48,7 @@ typePOS *SplitLadder(Kind kind, bool flip, int *VALUE, uint32_t *target, const c
   }
   memcpy(HISTORY[1], HISTORY[0], sizeof HISTORY[0]);
   memcpy(MAX_POSITIONAL_GAIN[1], MAX_POSITIONAL_GAIN[0], sizeof MAX_POSITIONAL_GAIN[0]);
-  TITANIC_MODE = 1;
-  CPUS_SIZE = 2;
+  SetThreads(2);
   vesk_init_smp();
   typePOS *P = &ROOT_POSITION[0][0];
   P->nodes = 0;
@@ -101,8 +99,7 @@ class SplitPointHalt : public SearchFixture
 protected:
   void TearDown() override
   {
-    TITANIC_MODE = 0;
-    CPUS_SIZE = 1;
+    SetThreads(0);
     // the pool's counters start from 0 for whatever runs next
     for (int t = 0; t < MAX_CPUS; t++)
       for (int i = 0; i < RP_PER_CPU; i++)
@@ -121,8 +118,7 @@ protected:
 bool SplitWithWorkerStopped(uint64_t *key)
 {
   Root(START);
-  TITANIC_MODE = 1;
-  CPUS_SIZE = 2;
+  SetThreads(2);
   vesk_init_smp();
   typePOS *ROOT = &ROOT_POSITION[0][0];
   typePOS *worker_copy = &ROOT_POSITION[1][0], *own_copy = &ROOT_POSITION[0][1];

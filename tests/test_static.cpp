@@ -127,7 +127,6 @@ TEST_F(Static, BlackRowsMirrorWhiteRows)
     {
       EXPECT_EQ(PieceSquareValue[p][s], PieceSquareValue[p][s ^ 7]) << "file symmetry, code " << p << " sq " << s;
       EXPECT_EQ(PieceSquareValue[p + 8][s], -PieceSquareValue[p][63 - s]) << "code " << p << " sq " << s;
-      EXPECT_EQ(PieceSquareValue[p + 8][s ^ 56], -PieceSquareValue[p][s]) << "code " << p << " sq " << s;
     }
 }
 
