@@ -53,44 +53,19 @@ namespace
 constexpr int64_t MB = 1048576;
 
 // The pawn hash that a request gets in a child process whose address space
-// is limited to `room` bytes beyond what it maps: the size returned and the
-// entries in use, or {-1, -1} when the child did not report them. The limit
-// and the table end with the child.
-std::pair<int, int> PawnHashInChild(int request, int64_t room)
+// is limited to `room` bytes beyond what it maps: the megabytes reported, or
+// -1 when the child did not report them, or -2 when the table in use does not
+// hold that many megabytes of entries. The table the request replaces is the
+// smallest, whatever an earlier test left. The limit and the table end with
+// the child.
+int PawnHashInChild(int request, int64_t room)
 {
-  int report[2];
-  if (pipe(report) != 0)
-    return {-1, -1};
-  fflush(stdout);  // nothing buffered may be written twice
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    close(report[0]);
-    // the table the request replaces is the smallest, whatever an earlier
-    // test left; memory that earlier tests freed may still be counted as
-    // mapped, and goes back to the system first
-    InitPawnHash(1);
-    malloc_trim(0);
-    rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) != 0)
-      _exit(2);
-    limit.rlim_cur = (rlim_t)(MappedBytes(getpid()) + room);
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-      _exit(2);
-    const int got[2] = {InitPawnHash(request), PawnHashSize};
-    _exit(write(report[1], got, sizeof got) == (ssize_t)sizeof got ? 0 : 2);
-  }
-  close(report[1]);
-  int got[2] = {-1, -1};
-  if (pid < 0 || read(report[0], got, sizeof got) != (ssize_t)sizeof got)
-    got[0] = got[1] = -1;
-  close(report[0]);
-  int status = 0;
-  if (pid > 0)
-    waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return {-1, -1};
-  return {got[0], got[1]};
+  return InLimitedChild(
+      room, [] { InitPawnHash(1); },
+      [&] {
+        const int mb = InitPawnHash(request);
+        return (int64_t)PawnHashSize * (int64_t)sizeof(typePawnEval) == (int64_t)mb << 20 ? mb : -2;
+      });
 }
 }  // namespace
 
@@ -123,9 +98,7 @@ TEST(StartUp, LargePawnHashIsHalvedUntilItFits)
   for (auto c : cases)
   {
     SCOPED_TRACE(::testing::Message() << c.request << " with " << c.room / MB << " MB of room");
-    const std::pair<int, int> got = PawnHashInChild(c.request, c.room);
-    EXPECT_EQ(got.first, c.mb);
-    EXPECT_EQ(got.second, c.mb * 32768);
+    EXPECT_EQ(PawnHashInChild(c.request, c.room), c.mb);
   }
 #endif
 }
