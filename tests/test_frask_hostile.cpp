@@ -387,7 +387,13 @@ TEST_F(FraskHostile, TableRunDataOfHolesTakesNoMemory)
   WriteSparseFile(table, head.size() + (uint64)PR * B);
   WriteAt(table, 0, head);
   std::string out;
-  EXPECT_LT(PeakGrowthMB([&] { out = LoadFrom(tree.root); }), 64);
+  const long grown = PeakGrowthMB([&] { out = LoadFrom(tree.root); });
+#if !defined(__SANITIZE_THREAD__)
+  // (the thread checker's own allocator writes every byte of a zeroed
+  // block, so there the holes are paid for whatever the loader does)
+  EXPECT_LT(grown, 64);
+#endif
+  (void)grown;
   const FraskTripleBase *q = cog_triple("Q");
   if (!q)
   {
