@@ -337,6 +337,10 @@ TEST_F(TimeBudget, AlternativeControlPeriod)
     EXPECT_EQ(moves_in_control, 40);
     EXPECT_EQ(own, 599500000);
     EXPECT_EQ(old_mtg, 20);
+    // as many moves to go as before (the same move searched again) keep it
+    Go("go wtime 250000 btime 50000 movestogo 20", white);
+    EXPECT_EQ(own, 599500000);
+    EXPECT_EQ(other, 119500000);
     // more moves to go start a new one
     Go("go wtime 300000 btime 60000 movestogo 40", white);
     EXPECT_EQ(own, 299500000);
