@@ -313,10 +313,12 @@ TEST_F(SearchOutput, LinesCountTheNodesOfEveryThreadTakingPart)
   EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str() + m[4].str(), "4000 16000 4000 tbhits 3");
 }
 
-// The stop test prints the periodic line when more than a second has passed
-// since the last one, the first one more than a second into the search.
+// The stop test of either time manager prints the periodic line when more
+// than a second has passed since the last one, the first one more than a
+// second into the search.
 TEST_F(SearchOutput, PeriodicLineOnceASecond)
 {
+  const int saved_manager = USE_ALTERNATIVE_TIME;
   typePOS *POSITION = Root(kStart);
   DO_INFINITE = 1;  // no time limit stops the search here
   const int saved_depth = DEPTH;
@@ -331,21 +333,25 @@ TEST_F(SearchOutput, PeriodicLineOnceASecond)
       {10000000, 9500000, false},
       {10000000, 8900000, true},
   };
-  for (const Row &r : rows)
-  {
-    START_CLOCK = GetClock() - (uint64_t)r.started_ago;
-    LAST_MESSAGE = r.last_message;
-    JUMP_IS_SET = 1;
-    std::string got;
-    if (setjmp(J) == 0)
-      got = Captured([&] { CheckDone(POSITION, 0); });
-    else
-      ADD_FAILURE() << "the search was stopped";
-    JUMP_IS_SET = 0;
-    EXPECT_EQ(got.rfind("info time ", 0) == 0, r.line) << r.started_ago << " " << r.last_message << ": " << got;
-  }
+  for (int alternative : {0, 1})
+    for (const Row &r : rows)
+    {
+      USE_ALTERNATIVE_TIME = alternative;
+      SCOPED_TRACE(alternative ? "alternative manager" : "default manager");
+      START_CLOCK = GetClock() - (uint64_t)r.started_ago;
+      LAST_MESSAGE = r.last_message;
+      JUMP_IS_SET = 1;
+      std::string got;
+      if (setjmp(J) == 0)
+        got = Captured([&] { CheckDone(POSITION, 0); });
+      else
+        ADD_FAILURE() << "the search was stopped";
+      JUMP_IS_SET = 0;
+      EXPECT_EQ(got.rfind("info time ", 0) == 0, r.line) << r.started_ago << " " << r.last_message << ": " << got;
+    }
   DO_INFINITE = 0;
   DEPTH = saved_depth;
+  USE_ALTERNATIVE_TIME = saved_manager;
 }
 
 // Where the line's walk through the tables ends: where the PV table and the
