@@ -121,23 +121,18 @@ TEST(ControlProtocol, OverlongLineIsDroppedSafely)
   EXPECT_EQ(got[0], "Optional OutputDelay 60000");
 }
 
+// The end of the input ends the program with status 0 once the lines before
+// it are answered, a last line without its newline too.
 TEST(ControlProtocol, EndOfInputEndsTheProgram)
 {
+  for (const char *input : {"isready\n", "isready"})
   {
+    SCOPED_TRACE(input);
     EngineProcess engine;
-    engine.Send("isready");
+    engine.Write(input);
     engine.CloseInput();
     std::vector<std::string> lines = engine.ReadAll();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3], "readyok");
-    EXPECT_EQ(engine.WaitExit(), 0);
-  }
-  {
-    // a last line without its newline is still answered
-    EngineProcess engine;
-    engine.Write("isready");
-    engine.CloseInput();
-    std::vector<std::string> lines = engine.ReadAll();
+    // the three banner lines, then the answer
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], "readyok");
     EXPECT_EQ(engine.WaitExit(), 0);

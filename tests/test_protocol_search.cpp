@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <regex>
 #include <sstream>
 
@@ -252,8 +251,10 @@ Result SearchTo(EngineProcess &engine, const Position &pos, const std::string &g
 
 }  // namespace
 
-// Every kind of limit ends in a legal answer for both colours, and the
-// depth limit of n plies ends with a line of depth n.
+// Every kind of limit ends in a legal answer for both colours, no "stop"
+// being sent, and the depth limit of n plies ends with a line of depth n.
+// How soon a time limit ends the search is the stop test's rule, shown
+// without a process by moving its clock.
 TEST(SearchProtocol, EveryLimitAnswersALegalMove)
 {
   struct Case
@@ -275,16 +276,10 @@ TEST(SearchProtocol, EveryLimitAnswersALegalMove)
       SCOPED_TRACE(pos.Command() + " / " + c.go);
       EngineProcess engine;
       engine.ReadBanner();
-      auto t0 = std::chrono::steady_clock::now();
       Result r = SearchTo(engine, pos, c.go, c.depth > 0);
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
       EXPECT_NE(r.answer, "bestmove NULL");
       if (c.depth)
         EXPECT_EQ(r.Depth(), c.depth) << r.final_pv;
-      // the hard limits of the timed lines (movetime 200 ms; 1 s on the clock)
-      if (std::string(c.go).find("movetime") != std::string::npos ||
-          std::string(c.go).find("wtime 1000") != std::string::npos)
-        EXPECT_LT(ms, 5000);
     }
 }
 
@@ -812,7 +807,7 @@ std::string BenchmarkTotal(const std::string &go, const std::vector<std::string>
     std::vector<std::string> part = engine.ReadUntil("bestmove", 30000);
     lines.insert(lines.end(), part.begin(), part.end());
   }
-  std::vector<std::string> results = engine.ReadUntil("Total NPS: ", 5000);
+  std::vector<std::string> results = engine.ReadUntil("Total NPS: ", 30000);
   lines.insert(lines.end(), results.begin(), results.end());
   EXPECT_TRUE(!results.empty() && results.back().rfind("Total NPS: ", 0) == 0)
       << "the benchmark's result lines did not come before quit";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/ioctl.h>
@@ -68,6 +69,14 @@ void ExpectPoolFree()
     EXPECT_EQ(sp.aktiv, 0);
 }
 
+// Every thread's node counters back to zero.
+void ClearNodeCounters()
+{
+  for (int t = 0; t < MAX_CPUS; t++)
+    for (int i = 0; i < RP_PER_CPU; i++)
+      ROOT_POSITION[t][i].nodes.store(0);
+}
+
 void ExpectLegal(const char *fen, uint32_t move)
 {
   const std::vector<uint32_t> legal = perft::LegalMoves(fen);
@@ -83,9 +92,7 @@ protected:
   void SetUp() override
   {
     SearchFixture::SetUp();
-    for (int t = 0; t < MAX_CPUS; t++)
-      for (int i = 0; i < RP_PER_CPU; i++)
-        ROOT_POSITION[t][i].nodes.store(0);
+    ClearNodeCounters();
   }
   void TearDown() override
   {
@@ -116,15 +123,15 @@ TEST_F(ThreadSearch, OneThreadSearchesAsWithoutThreads)
   }
 }
 
-// Deep enough for split points at every kind of node: the workers search,
-// the result is sound, and a forced mate comes out as from one thread.
+// Deep enough for split points at every kind of node: the result is sound,
+// and a forced mate comes out as from one thread. (Which threads search, by
+// their node counts, is the thread options' rule.)
 TEST_F(ThreadSearch, FourThreadsShareTheSearch)
 {
   UseThreads(4);
   const char *fen = BENCHMARK_POS[4];
   const Outcome o = Search(fen, "go depth 10");
   EXPECT_EQ(o.depth, 20);
-  EXPECT_GT(WorkerNodes(), 0u);
   EXPECT_GT(o.score, -VALUE_MATE_BOUND);
   EXPECT_LT(o.score, VALUE_MATE_BOUND);
   ExpectLegal(fen, o.move);
@@ -144,9 +151,10 @@ TEST_F(ThreadSearch, FourThreadsShareTheSearch)
 // A "stop" that comes while the workers are inside split points, often
 // nested ones: they all leave, and the pool is free for the next search,
 // also when the number of threads changes between searches. A helper thread
-// sends the stop once the search has split, and counts the split points
-// still in use once the engine has read the whole line, which it acts on at
-// once: the copies at those split points have yet to leave. On a
+// sends the stop once the search's node count shows it well under way and,
+// with more than one thread, a split point is in use; it counts the split
+// points still in use once the engine has read the whole line, which it acts
+// on at once: the copies at those split points have yet to leave. On a
 // busy machine the helper may look too late, after they left; the rounds
 // go on until the stop was seen landing inside a split point three times.
 TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
@@ -159,13 +167,20 @@ TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
     const char *fen = BENCHMARK_POS[round % 16];
     SCOPED_TRACE(std::string(fen) + " threads " + std::to_string(threads));
     UseThreads(threads);
-    int inside = -1;  // the split points in use after the stop was read
+    ClearNodeCounters();  // the last round's counts must not start the stop
+    int inside = -1;      // the split points in use after the stop was read
     std::thread stopper([&] {
-      // a tenth of a second into the search, as soon as it has split (one
-      // thread never does)
-      usleep(100000);
-      for (int waited = 0; threads > 1 && waited < 3000 && SplitPointsInUse() == 0; waited++)
-        usleep(1000);
+      // some iterations deep (a single thread searches these nodes in a few
+      // hundredths of a second), while a split point is in use (one thread
+      // never splits); the clock only guards against a search that never gets
+      // there
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      auto under_way = [threads] {
+        uint64_t tbhits;
+        return SearchNodes(&tbhits) >= 300000 && (threads == 1 || SplitPointsInUse() > 0);
+      };
+      while (!under_way() && std::chrono::steady_clock::now() < give_up)
+        sched_yield();
       ASSERT_EQ(write(empty_input[1], "stop\n", 5), 5);
       for (int unread = 5; unread > 0;)
       {
@@ -189,12 +204,27 @@ TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
 // Hundreds of short searches as a GUI might send them, with the thread count
 // changed between them: depth limits, short move times, "stop" at once,
 // "ucinewgame" and "isready" during a search, and a "quit" during the last.
-// Every search answers a legal move, none hangs, and the engine ends cleanly
-// (under ThreadSanitizer a race would change its exit status).
+// A command meant for a running search is sent after the search has
+// announced a number of its iterations (none to nine, by the draw), so that
+// it lands at every depth of the search. Every search answers a legal move,
+// none hangs, and the engine ends cleanly (under ThreadSanitizer a race
+// would change its exit status).
 TEST(ThreadStress, ManyShortSearches)
 {
   EngineProcess engine;
   engine.ReadBanner();
+  // the lines up to the n-th "info depth" line, or up to the answer when the
+  // search ends first
+  auto read_iterations = [&engine](int n, std::vector<std::string> &lines) {
+    std::string line;
+    for (int seen = 0; seen < n && engine.ReadLine(line, 120000);)
+    {
+      lines.push_back(line);
+      if (line.rfind("bestmove", 0) == 0)
+        break;
+      seen += line.rfind("info depth ", 0) == 0;
+    }
+  };
   engine.Send("setoption name TitanicMode value true");
   uint32_t seed = 12345;
   auto random = [&seed](int n) {
@@ -208,6 +238,7 @@ TEST(ThreadStress, ManyShortSearches)
       engine.Send("setoption name TitanicCPUsSizings value " + std::to_string(2 + random(3)));
     const char *fen = BENCHMARK_POS[random(16)];
     engine.Send(std::string("position fen ") + fen);
+    std::vector<std::string> lines;
     switch (random(6))
     {
     case 0:
@@ -222,20 +253,24 @@ TEST(ThreadStress, ManyShortSearches)
       break;
     case 3:
       engine.Send("go movetime 5000");
-      usleep(1000 * random(30));
+      read_iterations(random(10), lines);
       engine.Send("ucinewgame");
       break;
     case 4:
       engine.Send("go infinite");
       engine.Send("isready");
-      usleep(1000 * random(40));
+      read_iterations(random(10), lines);
       engine.Send("stop");
       break;
     default:
       engine.Send("go wtime " + std::to_string(200 + random(2000)) + " btime 1000 winc 10 binc 10");
       break;
     }
-    std::vector<std::string> lines = engine.ReadUntil("bestmove", 120000);
+    if (lines.empty() || lines.back().rfind("bestmove", 0) != 0)
+    {
+      std::vector<std::string> rest = engine.ReadUntil("bestmove", 120000);
+      lines.insert(lines.end(), rest.begin(), rest.end());
+    }
     ASSERT_FALSE(lines.empty()) << "round " << i << ": no answer";
     const std::string &best = lines.back();
     ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << "round " << i << ": " << best;
@@ -245,8 +280,8 @@ TEST(ThreadStress, ManyShortSearches)
       legal.push_back(perft::Text(m));
     EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << "round " << i << ": " << fen << " " << best;
   }
-  engine.Send("go infinite");
-  usleep(20000);
+  // the readyok comes from the running search
+  Exchange(engine, {"position startpos", "go infinite"});
   engine.Send("quit");
   EXPECT_EQ(engine.WaitExit(120000), 0);
 }
