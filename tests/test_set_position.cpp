@@ -459,6 +459,18 @@ TEST(SetPosition, PositionCommandPlaysMoves)
       {"fen 4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1 moves a2b1n", "4k3/8/8/8/8/8/8/1n2K3 w - - 0 1"},
       {"fen 4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1 moves a2a1r", "4k3/8/8/8/8/8/8/rN2K3 w - - 0 1"},
       {"fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1 moves d4e3", "4k3/8/8/8/8/4p3/8/4K3 w - - 0 1"},
+      {"fen 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 moves d5e6", "4k3/8/4P3/8/8/8/8/4K3 b - - 0 1"},
+      // Black's long castling, White's short one
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8c8 e1g1", "2kr3r/8/8/8/8/8/8/R4RK1 b - - 0 2"},
+      // en passant onto the square of a double step made in the list
+      {"startpos moves a2a3 e7e5 a3a4 e5e4 d2d4 e4d3", "rnbqkbnr/pppp1ppp/8/8/P7/3p4/1PP1PPPP/RNBQKBNR w KQkq - 0 4"},
+      // a knight promotion gives check, the king steps out of it, the knight
+      // moves on: for White and for Black
+      {"fen 8/1P6/k7/8/8/8/8/4K3 w - - 0 1 moves b7b8n a6a5 b8c6", "8/8/2N5/k7/8/8/8/4K3 b - - 2 2"},
+      {"fen 4k3/8/8/8/8/8/3p1K2/8 b - - 0 1 moves d2d1n f2e1 d1b2", "4k3/8/8/8/8/8/1n6/4K3 w - - 2 3"},
+      // only the first four characters give the squares; a fifth other than
+      // n, b, r or q, an upper-case letter or a longer text adds nothing
+      {"startpos moves e2e4x e7e5Q g1f3qq b8c6 f1b5", "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"},
       // a piece or king onto the en-passant square makes a plain move: the
       // pawn that has just made its double step stays
       {"fen 4k3/3p4/8/4P3/1B6/8/8/4K3 b - - 0 1 moves d7d5 b4d6", "4k3/8/3B4/3pP3/8/8/8/4K3 b - - 1 2"},
