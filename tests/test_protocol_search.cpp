@@ -668,64 +668,64 @@ TEST(SearchProtocol, CommandsWhileAnInfiniteSearchWaitsForStop)
   CommandsWhileWaiting({"ended infinite search", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite", false, true, false});
 }
 
-TEST(SearchProtocol, SearchMovesRestrictTheRoot)
-{
-  EngineProcess engine;
-  engine.ReadBanner();
-  std::string best = SearchTo(engine, {kStart}, "go searchmoves a2a3 h2h3 depth 3").answer;
-  std::string move = Word(best, 1);
-  EXPECT_TRUE(move == "a2a3" || move == "h2h3") << best;
-  // texts that are no legal move are passed over; naming none leaves no move
-  best = SearchTo(engine, {kStart}, "go searchmoves e2e5 zz h2h3 depth 3").answer;
-  EXPECT_EQ(Word(best, 1), "h2h3") << best;
-  best = SearchTo(engine, {kStart}, "go searchmoves e2e5 depth 3").answer;
-  EXPECT_EQ(best, "bestmove NULL");
-  // texts are read as the position command reads them: the first four
-  // characters, and a fifth other than n, b, r or q adds nothing
-  best = SearchTo(engine, {kStart}, "go depth 2 searchmoves e2e4x d2d4Q").answer;
-  move = Word(best, 1);
-  EXPECT_TRUE(move == "e2e4" || move == "d2d4") << best;
-}
-
 // A "searchmoves" list restricts the answer however the search ends: by its
-// limit, by "stop" or by "ponderhit". Naming no legal move leaves no answer.
-TEST(SearchProtocol, SearchMovesHoldWhenTheSearchIsStopped)
+// limit, by "stop" or by "ponderhit". Texts that are no legal move are
+// passed over (a move of the other side, a square off the board, a word
+// that is no move, as many as a line holds), and naming none leaves no
+// answer. Texts are read as the position command reads them: the first four
+// characters, and a fifth other than n, b, r or q adds nothing. Both
+// colours.
+TEST(SearchProtocol, SearchMovesRestrictTheAnswer)
 {
+  std::string many_words = "go searchmoves";
+  for (int i = 0; i < 520; i++)
+    many_words += " zz";
+  many_words += " h2h3 depth 2";
   struct Case
   {
-    const char *go, *release, *best;
+    std::string go;
+    const char *release;             // nullptr: the search ends by its limit
+    std::vector<std::string> moves;  // the answer is one of these; none: "bestmove NULL"
   } cases[] = {
-      {"go infinite searchmoves a2a5 e7e5", "stop", "NULL"},
-      {"go depth 3 searchmoves a2a5", nullptr, "NULL"},
-      {"go ponder searchmoves a2a5", "ponderhit", "NULL"},
-      {"go ponder searchmoves a2a5", "stop", "NULL"},
-      {"go infinite searchmoves e2e5 h2h3", "stop", "h2h3"},
+      {"go searchmoves a2a3 h2h3 depth 3", nullptr, {"a2a3", "h2h3"}},
+      {"go searchmoves e2e5 zz h2h3 depth 3", nullptr, {"h2h3"}},
+      {"go depth 2 searchmoves e2e4x d2d4Q", nullptr, {"e2e4", "d2d4"}},
+      {many_words, nullptr, {"h2h3"}},
+      {"go infinite searchmoves e2e5 h2h3", "stop", {"h2h3"}},
+      {"go searchmoves e2e5 depth 3", nullptr, {}},
+      {"go infinite searchmoves a2a5 e7e5", "stop", {}},
+      {"go ponder searchmoves a2a5", "ponderhit", {}},
+      {"go ponder searchmoves a2a5", "stop", {}},
   };
   for (const Case &c : cases)
-  {
-    SCOPED_TRACE(std::string(c.go) + " / " + (c.release ? c.release : "-"));
-    EngineProcess engine;
-    engine.ReadBanner();
-    engine.Send("position startpos");
-    engine.Send(c.go);
-    if (c.release)
-      engine.Send(c.release);
-    std::vector<std::string> lines = engine.ReadUntil("bestmove");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Word(lines.back(), 1), c.best) << lines.back();
-  }
-}
-
-// Every word of a "go" line counts, however many there are.
-TEST(SearchProtocol, GoLineWordsBeyondFiveHundredAreRead)
-{
-  std::string go = "go searchmoves";
-  for (int i = 0; i < 520; i++)
-    go += " zz";
-  go += " h2h3 depth 2";
-  EngineProcess engine;
-  engine.ReadBanner();
-  EXPECT_EQ(Word(SearchTo(engine, {kStart}, go).answer, 1), "h2h3");
+    for (const bool flipped : {false, true})
+    {
+      // the colour twin names each move text on the flipped board
+      std::string go;
+      for (const std::string &w : Words(c.go))
+      {
+        const bool move_text = w.size() >= 4 && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8';
+        go += (go.empty() ? "" : " ") + (flipped && move_text ? FlipSquareText(w) : w);
+      }
+      const Position pos = flipped ? Position{kStart}.Flipped() : Position{kStart};
+      SCOPED_TRACE(pos.fen + " / " + go.substr(0, 80) + " / " + (c.release ? c.release : "-"));
+      EngineProcess engine;
+      engine.ReadBanner();
+      engine.Send(pos.Command());
+      engine.Send(go);
+      if (c.release)
+        engine.Send(c.release);
+      const Result r = Judge(pos, engine.ReadUntil("bestmove", 60000), true);
+      if (c.moves.empty())
+        EXPECT_EQ(r.answer, "bestmove NULL");
+      else
+      {
+        std::vector<std::string> moves;
+        for (const std::string &m : c.moves)
+          moves.push_back(flipped ? MirroredMove(m) : m);
+        EXPECT_NE(std::find(moves.begin(), moves.end(), r.Best()), moves.end()) << r.answer;
+      }
+    }
 }
 
 // Checkmate takes precedence over the fifty-move rule: a mate given on the
@@ -828,28 +828,29 @@ std::string BenchmarkTotal(const std::string &go, const std::vector<std::string>
   return total;
 }
 
-TEST(SearchProtocol, BenchmarkIsDeterministic)
+// The benchmark's node counts are the same in every run, and lines that
+// arrive during a run, which are read into the input buffer, do not change
+// the "go" line of the positions still to come.
+TEST(SearchProtocol, BenchmarkCountsRepeatWhateverArrivesDuringTheRun)
 {
-  int positions[2];
-  const std::string first = BenchmarkTotal("go depth 2", {}, &positions[0]);
-  const std::string second = BenchmarkTotal("go depth 2", {}, &positions[1]);
-  EXPECT_EQ(positions[0], 16);
-  EXPECT_EQ(positions[1], 16);
-  ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first, second);
-}
-
-// Lines that arrive during the run are read into the input buffer, which
-// must not change the "go" line of the positions still to come.
-TEST(SearchProtocol, BenchmarkKeepsItsGoLineWhileReadingInput)
-{
-  int positions;
-  const std::string clean = BenchmarkTotal("go depth 2", {}, &positions);
-  const std::string disturbed = BenchmarkTotal(
-      "go depth 2", {"position startpos moves e2e4", "setoption name Hash value 1"}, &positions);
+  struct Case
+  {
+    const char *what;
+    std::vector<std::string> during;
+  } cases[] = {
+      {"a second run", {}},
+      {"a position and an option during the run", {"position startpos moves e2e4", "setoption name Hash value 1"}},
+  };
+  int positions = 0;
+  const std::string first = BenchmarkTotal("go depth 2", {}, &positions);
   EXPECT_EQ(positions, 16);
-  ASSERT_FALSE(clean.empty());
-  EXPECT_EQ(disturbed, clean);
+  ASSERT_FALSE(first.empty());
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BenchmarkTotal("go depth 2", c.during, &positions), first);
+    EXPECT_EQ(positions, 16);
+  }
   // "ucinewgame" stops the current search only; the rest keep their depth
   // limit and end on their own
   BenchmarkTotal("go depth 2", {"ucinewgame"}, &positions);
