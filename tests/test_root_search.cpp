@@ -70,8 +70,8 @@ class RootSearch : public SearchFixture
 
 
 // The best move is legal, the list holds exactly the legal moves with the
-// best one first, the exact result is in the PV table, and a second search
-// from a fresh start repeats the first one node for node.
+// best one first, and the exact result is in the PV table. (That the
+// benchmark's counts repeat is shown on the whole benchmark, in a process.)
 TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
 {
   const int plies = 3;
@@ -100,11 +100,6 @@ TEST_F(RootSearch, BenchmarkPositionsAtFixedDepth)
     EXPECT_EQ(entry->move, first.move);
     EXPECT_EQ(entry->depth, 2 * plies);
     EXPECT_EQ(entry->Value, first.score);
-
-    const RootResult again = SearchPosition(fen, plies);
-    EXPECT_EQ(again.nodes, first.nodes);
-    EXPECT_EQ(again.move, first.move);
-    EXPECT_EQ(again.score, first.score);
     RecordProperty("nodes_" + std::to_string(++index), std::to_string(first.nodes));
   }
 }
