@@ -715,7 +715,9 @@ TEST(SearchProtocol, SearchMovesRestrictTheAnswer)
       engine.Send(go);
       if (c.release)
         engine.Send(c.release);
-      const Result r = Judge(pos, engine.ReadUntil("bestmove", 60000), true);
+      // each search ends within milliseconds; the wait only bounds a search
+      // that ignores its release
+      const Result r = Judge(pos, engine.ReadUntil("bestmove", 20000), true);
       if (c.moves.empty())
         EXPECT_EQ(r.answer, "bestmove NULL");
       else
