@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "fixtures.h"
 #include "perft.h"
 #include "search_fixture.h"
 
@@ -24,13 +25,6 @@ struct Outcome
   int score, depth;
   uint64_t nodes;
 };
-
-// Threads taking part (0: TitanicMode off).
-void UseThreads(int threads)
-{
-  TITANIC_MODE = threads > 0;
-  CPUS_SIZE = (uint64_t)(threads > 0 ? threads : 1);
-}
 
 // A search of fen from a fresh game, run by the search driver.
 Outcome Search(const char *fen, const char *go)
@@ -96,7 +90,7 @@ protected:
   }
   void TearDown() override
   {
-    UseThreads(0);
+    SetThreads(0);
     SearchFixture::TearDown();
   }
 };
@@ -110,9 +104,9 @@ TEST_F(ThreadSearch, OneThreadSearchesAsWithoutThreads)
   {
     const char *fen = BENCHMARK_POS[i];
     SCOPED_TRACE(fen);
-    UseThreads(0);
+    SetThreads(0);
     const Outcome off = Search(fen, "go depth 8");
-    UseThreads(1);
+    SetThreads(1);
     const Outcome on = Search(fen, "go depth 8");
     EXPECT_EQ(on.move, off.move);
     EXPECT_EQ(on.score, off.score);
@@ -128,7 +122,7 @@ TEST_F(ThreadSearch, OneThreadSearchesAsWithoutThreads)
 // their node counts, is the thread options' rule.)
 TEST_F(ThreadSearch, FourThreadsShareTheSearch)
 {
-  UseThreads(4);
+  SetThreads(4);
   const char *fen = BENCHMARK_POS[4];
   const Outcome o = Search(fen, "go depth 10");
   EXPECT_EQ(o.depth, 20);
@@ -138,9 +132,9 @@ TEST_F(ThreadSearch, FourThreadsShareTheSearch)
   ExpectPoolFree();
 
   const char *mate = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1";
-  UseThreads(1);
+  SetThreads(1);
   const Outcome one = Search(mate, "go depth 9");
-  UseThreads(4);
+  SetThreads(4);
   const Outcome four = Search(mate, "go depth 9");
   EXPECT_GT(one.score, VALUE_MATE_BOUND);
   EXPECT_EQ(four.score, one.score);
@@ -166,7 +160,7 @@ TEST_F(ThreadSearch, StopInsideSplitPointsFreesThePool)
     const int threads = pattern[round % 7];
     const char *fen = BENCHMARK_POS[round % 16];
     SCOPED_TRACE(std::string(fen) + " threads " + std::to_string(threads));
-    UseThreads(threads);
+    SetThreads(threads);
     ClearNodeCounters();  // the last round's counts must not start the stop
     int inside = -1;      // the split points in use after the stop was read
     std::thread stopper([&] {
