@@ -43,8 +43,7 @@ void RestoreOptions()
     InitHash(32);
   if (PawnHashSize != 2 * kPawnEntriesPerMB)
     InitPawnHash(2);
-  CPUS_SIZE = 1;
-  TITANIC_MODE = 0;
+  SetThreads(0);
   USE_ALTERNATIVE_TIME = 0;
   ALLOW_INSTANT_MOVE = 1;
   UCI_PONDER = 0;
@@ -445,8 +444,7 @@ protected:
   }
   void TearDown() override
   {
-    TITANIC_MODE = 0;
-    CPUS_SIZE = 1;
+    SetThreads(0);
     SearchFixture::TearDown();
   }
 };
@@ -482,8 +480,7 @@ TEST_F(OptionSearch, TitanicModeStartsThreadsThatSearch)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.options.back());
-    TITANIC_MODE = 0;
-    CPUS_SIZE = 1;
+    SetThreads(0);
     for (int t = 0; t < MAX_CPUS; t++)
       for (int i = 0; i < RP_PER_CPU; i++)
         ROOT_POSITION[t][i].nodes.store(0);

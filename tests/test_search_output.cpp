@@ -174,8 +174,7 @@ protected:
     DO_OUTPUT = 0;
     LAST_MESSAGE = 0;
     STOP = 0;
-    TITANIC_MODE = 0;
-    CPUS_SIZE = 1;
+    SetThreads(0);
     ROOT_MOVE_LIST[0].move = 0;
     for (int t = 0; t < MAX_CPUS; t++)
       for (int i = 0; i < RP_PER_CPU; i++)
