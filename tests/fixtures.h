@@ -24,6 +24,18 @@ inline void SetThreads(int threads)
   CPUS_SIZE = (uint64_t)(threads > 0 ? threads : 1);
 }
 
+// Every record of every thread counts no node and no table hit, as after a
+// fresh start.
+inline void ClearNodeCounters()
+{
+  for (int t = 0; t < MAX_CPUS; t++)
+    for (int i = 0; i < RP_PER_CPU; i++)
+    {
+      ROOT_POSITION[t][i].nodes.store(0);
+      ROOT_POSITION[t][i].tbhits.store(0);
+    }
+}
+
 // Every thread's positional gains zero. The start-up clears the table, so it
 // runs first.
 inline void ClearGains()

@@ -438,9 +438,7 @@ protected:
   void SetUp() override
   {
     SearchFixture::SetUp();
-    for (int t = 0; t < MAX_CPUS; t++)
-      for (int i = 0; i < RP_PER_CPU; i++)
-        ROOT_POSITION[t][i].nodes.store(0);
+    ClearNodeCounters();
   }
   void TearDown() override
   {
@@ -481,9 +479,7 @@ TEST_F(OptionSearch, TitanicModeStartsThreadsThatSearch)
   {
     SCOPED_TRACE(c.options.back());
     SetThreads(0);
-    for (int t = 0; t < MAX_CPUS; t++)
-      for (int i = 0; i < RP_PER_CPU; i++)
-        ROOT_POSITION[t][i].nodes.store(0);
+    ClearNodeCounters();
     SendAll(c.options);
     Send("ucinewgame");  // nothing learned from the row before
     Send(std::string("position fen ") + BENCHMARK_POS[4]);

@@ -176,12 +176,7 @@ protected:
     STOP = 0;
     SetThreads(0);
     ROOT_MOVE_LIST[0].move = 0;
-    for (int t = 0; t < MAX_CPUS; t++)
-      for (int i = 0; i < RP_PER_CPU; i++)
-      {
-        ROOT_POSITION[t][i].nodes.store(0);
-        ROOT_POSITION[t][i].tbhits.store(0);
-      }
+    ClearNodeCounters();
     SearchFixture::TearDown();
   }
 };

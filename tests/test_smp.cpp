@@ -63,14 +63,6 @@ void ExpectPoolFree()
     EXPECT_EQ(sp.aktiv, 0);
 }
 
-// Every thread's node counters back to zero.
-void ClearNodeCounters()
-{
-  for (int t = 0; t < MAX_CPUS; t++)
-    for (int i = 0; i < RP_PER_CPU; i++)
-      ROOT_POSITION[t][i].nodes.store(0);
-}
-
 void ExpectLegal(const char *fen, uint32_t move)
 {
   const std::vector<uint32_t> legal = perft::LegalMoves(fen);

@@ -101,9 +101,7 @@ protected:
   {
     SetThreads(0);
     // the pool's counters start from 0 for whatever runs next
-    for (int t = 0; t < MAX_CPUS; t++)
-      for (int i = 0; i < RP_PER_CPU; i++)
-        ROOT_POSITION[t][i].nodes.store(0);
+    ClearNodeCounters();
     SearchFixture::TearDown();
   }
 };
