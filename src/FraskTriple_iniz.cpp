@@ -265,7 +265,7 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
   if (strlen(fnin) >= TRIPLE_NAME_SIZE || FraskNameHasControl(fnin) ||
       !FraskJoin(path, sizeof path, DIR, "/", prefix, fnin) || NUM_TRIPLE_BASES >= MAX_TRIPLE_BASES)
   {
-    FraskFileFailure("No file", DIR, "/", prefix, fnin);
+    FraskFileFailure(NO_FILE, DIR, "/", prefix, fnin);
     return;
   }
   // 3. the material
@@ -273,7 +273,7 @@ void load_triple(const char *fnin, const char *DIR, const char *prefix)
   memset(triple, 0, sizeof *triple);
   if (!TripleMaterial(triple, fnin))
   {
-    FraskFileFailure("No file", path);
+    FraskFileFailure(NO_FILE, path);
     return;
   }
   // 4.-9. the file, checked before it is registered
